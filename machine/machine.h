@@ -1,0 +1,93 @@
+// The machine as the host sees it: power-on, the virtual clock and the run limit with its
+// park hook, the user's input (keys, stylus, buttons, disk faults), and what comes out
+// (frames, speaker samples, prints, console text). The system never includes this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "machine/pc.h"
+
+namespace pc {
+
+constexpr uint64_t NEVER = UINT64_MAX;
+constexpr uint32_t AUDIO_RATE_HZ = 48'000;
+
+struct MachineConfig {
+    uint16_t memory_kb = 640;              // what INT 12h reports
+    int64_t time_of_day_ticks = -1;        // BIOS time-of-day count at power-on; -1: host's local time
+    std::string disk_dir = ".";            // the host folder that stands for drive A:
+    std::string print_dir;                 // where prints go; empty: the disk folder
+};
+
+// Power-on: every chip at its reset values, the BIOS vectors and data, empty keyboard,
+// video mode 3 (80 x 25 text), clock at 0, a program loaded (`machine_load_program`).
+void machine_power_on(const MachineConfig& config);
+
+// DOS loads the next program into the same machine: a fresh program segment prefix, the
+// vectors DOS restores (22h to 24h), all files closed. Devices, video memory and the clock
+// carry on, so one program can hand the screen over to the next.
+void machine_load_program();
+
+const MachineConfig& machine_config();
+
+// ---- clock and slices ------------------------------------------------------------------
+
+uint64_t now();                         // ticks since power-on
+
+// The run limit: the first machine call that finds the clock at or past it calls the park
+// hook (the session engine parks the program thread there until the host lets it go on).
+using ParkHook = void (*)();
+void set_park_hook(ParkHook hook);
+void set_run_limit(uint64_t tick);
+uint64_t run_limit();
+
+// Thrown out of the program's machine call that ends its run: DOS function 4Ch (or an
+// abort answered to a critical error) throws ProgramExit; a machine call made after
+// `request_session_end` throws SessionEnded. The session engine catches both.
+struct ProgramExit {
+    int code = 0;
+};
+struct SessionEnded {};
+void request_session_end();
+bool session_end_requested();
+
+// ---- input -----------------------------------------------------------------------------
+
+// A key as a PC keyboard gives it: the scan code and the character (0 for keys without one).
+void keyboard_press(uint8_t scan, uint8_t character);
+size_t keyboard_pending();
+
+// The stylus as one-shot durations of the two game-port axes, in ticks (fractions allowed).
+// `game_port_set_stylus` moves it at once; `game_port_glide_stylus` moves it steadily from
+// where it is at `start_tick` to (x, y) at `end_tick`.
+void game_port_set_stylus(double x_ticks, double y_ticks);
+void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick, uint64_t end_tick);
+void game_port_set_button(int button, bool down);
+double game_port_stylus_x();
+double game_port_stylus_y();
+
+// ---- output ----------------------------------------------------------------------------
+
+// The last complete video frame as 320 x 200 RGB, rendered line by line with the gate
+// array's state of each line. `number` counts frames since power-on.
+struct Frame {
+    uint8_t rgb[200][320][3] = {};
+    uint64_t number = 0;
+};
+// Frames are kept (video memory and the register writes of the frame) only while capture
+// is on, so a headless run pays nothing for frames nobody looks at.
+void video_capture_frames(bool on);
+bool video_last_frame(Frame& out);     // false before the first complete captured frame
+uint64_t video_frames_completed();
+
+// Speaker samples at 48 kHz, signed 16-bit mono, made from the speaker level up to `tick`.
+// Returns how many samples were written (at most `max`); later calls continue seamlessly.
+size_t speaker_take_samples(int16_t* out, size_t max, uint64_t up_to_tick);
+uint8_t speaker_level();
+
+// Text a program wrote to the DOS console (function 09h), taken and cleared.
+std::string console_take_text();
+
+} // namespace pc
