@@ -68,6 +68,24 @@ void game_port_set_button(int button, bool down);
 double game_port_stylus_x();
 double game_port_stylus_y();
 
+// ---- faults on demand -------------------------------------------------------------------
+
+// Disk faults, for tests and for users who want to see how the programs cope. A critical
+// code (0 write-protected, 2 not ready, 4 CRC, 6 seek, 7 unknown media, 8 sector not
+// found, 10 write fault, 11 read fault, 12 general failure) is raised for every disk
+// operation (count -1) or for the next `count` operations. Write-protected applies to
+// create, write and delete only.
+void disk_set_fault(uint8_t critical_code, int32_t count = -1);
+// A full disk: writes stop short, with no error, once `bytes` more bytes have been written.
+void disk_set_full_after(uint64_t bytes);
+void disk_set_ok();
+
+enum class PrinterFault : uint8_t { READY, NO_PAPER, IO_ERROR, TIMEOUT };
+// The printer reports `fault` from now on, or only after `after_bytes` more bytes.
+void printer_set_fault(PrinterFault fault, uint64_t after_bytes = 0);
+// Numbered PNG pictures and raw byte streams of the finished prints, oldest first.
+size_t printer_prints_written();
+
 // ---- output ----------------------------------------------------------------------------
 
 // The last complete video frame as 320 x 200 RGB, rendered line by line with the gate
