@@ -19,6 +19,8 @@ struct MachineConfig {
     int64_t time_of_day_ticks = -1;        // BIOS time-of-day count at power-on; -1: host's local time
     std::string disk_dir = ".";            // the host folder that stands for drive A:
     std::string print_dir;                 // where prints go; empty: the disk folder
+    std::string fallback_dir;              // read-only files a program may open when the disk
+                                           // folder lacks them (the shipped title pictures)
 };
 
 // Power-on: every chip at its reset values, the BIOS vectors and data, empty keyboard,
