@@ -1,0 +1,171 @@
+// The session engine: one program thread that runs only between a hand-off from the host
+// and its next park. Two binary semaphores pass a single baton back and forth, so the
+// host and the program never run at the same time and need no other locking.
+#include "host/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <semaphore>
+#include <thread>
+
+#include "machine/devices.h"
+
+namespace host {
+
+namespace {
+
+    // The baton. `program_turn` lets the program thread run; `host_turn` hands control back.
+    // A fresh pair per session, so a session that ended oddly cannot leave a count behind.
+    struct Baton {
+        std::binary_semaphore program_turn { 0 };
+        std::binary_semaphore host_turn { 0 };
+    };
+
+    // Exit code of a program that died of something the machine does not throw.
+    constexpr int SOFTWARE_FAULT_CODE = 70;
+
+    struct Session {
+        std::unique_ptr<Baton> baton;
+        std::thread thread;
+        std::thread::id program_thread_id;
+        SessionState state = SessionState::IDLE;
+        int exit_code = 0;
+        ProgramEntry entry = nullptr;
+        ProgramEntry routine = nullptr; // session_start_routine's routine, run by its wrapper
+        uint64_t limit_ticks = 0; // the last run limit handed out
+        bool limit_set = false;
+    };
+
+    Session session;
+
+    // Called by the machine's core from inside a machine call once the clock has reached the
+    // run limit. On the program thread it hands the baton back and sleeps until the next
+    // slice; anywhere else (the host calling the machine between sessions) it returns at once.
+    void park()
+    {
+        if (std::this_thread::get_id() != session.program_thread_id || !session.baton)
+            return;
+        session.baton->host_turn.release();
+        session.baton->program_turn.acquire();
+    }
+
+    // The top of the program thread: waits for the first slice, runs the entry and records
+    // how it ended. The last act is handing the baton back, so the host sees the final state.
+    void program_thread_main(Baton* baton)
+    {
+        baton->program_turn.acquire();
+        SessionState state = SessionState::ENDED;
+        int code = 0;
+        try {
+            if (!pc::session_end_requested()) {
+                session.entry();
+                state = SessionState::EXITED; // returning from the entry is DOS's INT 20h
+            }
+        } catch (const pc::ProgramExit& e) {
+            state = SessionState::EXITED;
+            code = e.code;
+        } catch (const pc::SessionEnded&) {
+            state = SessionState::ENDED;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "program stopped by an unexpected error: %s\n", e.what());
+            state = SessionState::ENDED;
+            code = SOFTWARE_FAULT_CODE;
+        } catch (...) {
+            std::fprintf(stderr, "program stopped by an unexpected error\n");
+            state = SessionState::ENDED;
+            code = SOFTWARE_FAULT_CODE;
+        }
+        session.state = state;
+        session.exit_code = code;
+        baton->host_turn.release();
+    }
+
+    // Hands the baton to the program and waits until it parks or ends.
+    void hand_off()
+    {
+        session.baton->program_turn.release();
+        session.baton->host_turn.acquire();
+    }
+
+    void routine_wrapper()
+    {
+        session.routine();
+        throw pc::ProgramExit { 0 };
+    }
+
+} // namespace
+
+void session_start(ProgramEntry entry, const pc::MachineConfig& config, bool power_on)
+{
+    session_end();
+    if (power_on)
+        pc::machine_power_on(config);
+    else
+        pc::machine_load_program();
+    pc::set_park_hook(park);
+    // Nothing runs until the first slice sets a real limit; a limit of "now" parks the
+    // program at its first machine call if it is ever let go without one.
+    pc::set_run_limit(pc::now());
+    session.baton = std::make_unique<Baton>();
+    session.state = SessionState::RUNNING;
+    session.exit_code = 0;
+    session.entry = entry;
+    session.limit_ticks = pc::now();
+    session.limit_set = false;
+    session.thread = std::thread(program_thread_main, session.baton.get());
+    session.program_thread_id = session.thread.get_id();
+}
+
+void session_start_routine(ProgramEntry routine, const pc::MachineConfig& config)
+{
+    session.routine = routine;
+    session_start(routine_wrapper, config, true);
+}
+
+SessionState session_run_until(uint64_t tick)
+{
+    if (session.state != SessionState::RUNNING)
+        return session.state;
+    session.limit_ticks = tick;
+    session.limit_set = true;
+    pc::set_run_limit(tick);
+    hand_off();
+    return session.state;
+}
+
+// Slices counted from the last limit rather than from the clock, so that a machine call
+// that overshoots a limit by a few ticks does not shift every later slice.
+SessionState session_run_for_ms(double ms)
+{
+    uint64_t base = session.limit_set ? session.limit_ticks : pc::now();
+    int64_t ticks = std::llround(ms * pc::TIMER_HZ / 1000.0);
+    return session_run_until(base + uint64_t(std::max<int64_t>(0, ticks)));
+}
+
+SessionState session_state() { return session.state; }
+
+int session_exit_code() { return session.exit_code; }
+
+void session_end()
+{
+    if (session.thread.joinable()) {
+        if (session.state == SessionState::RUNNING) {
+            // The program is parked (or not yet started): the machine call it is in throws
+            // SessionEnded as soon as it wakes, and the thread unwinds to its top.
+            pc::request_session_end();
+            hand_off();
+        }
+        session.thread.join();
+        pc::dos_end_session();
+        pc::printer_end_session();
+    }
+    session.baton.reset();
+    session.program_thread_id = {};
+    if (session.state == SessionState::RUNNING)
+        session.state = SessionState::ENDED;
+}
+
+} // namespace host

@@ -1,0 +1,210 @@
+// The session engine: slices end exactly at their limit, programs end with their codes,
+// a parked program can be ended, and sessions follow one another in one process.
+#include "host/session.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr uint16_t UNUSED_PORT = 0x3FF; // nothing answers: reads 0xFF for one tick each
+
+// What the routines below saw; reset by each test's fixture.
+struct Observed {
+    uint64_t port_reads = 0;
+    bool unwound = false;
+    bool started = false;
+    uint64_t exit_at_ticks = 0;
+    int exit_code = 0;
+};
+Observed observed;
+
+void busy_wait_forever()
+{
+    observed.started = true;
+    for (;;) {
+        pc::port_in(UNUSED_PORT);
+        ++observed.port_reads;
+    }
+}
+
+struct UnwindMarker {
+    ~UnwindMarker() { observed.unwound = true; }
+};
+
+void busy_wait_with_marker()
+{
+    UnwindMarker marker;
+    busy_wait_forever();
+}
+
+void exit_at_tick()
+{
+    while (pc::now() < observed.exit_at_ticks)
+        pc::port_in(UNUSED_PORT);
+    throw pc::ProgramExit { observed.exit_code };
+}
+
+void return_after_a_while()
+{
+    while (pc::now() < 5'000)
+        pc::port_in(UNUSED_PORT);
+}
+
+void fail_unexpectedly()
+{
+    pc::port_in(UNUSED_PORT);
+    throw std::runtime_error("broken on purpose");
+}
+
+void exit_through_dos()
+{
+    pc::Registers r;
+    r.ax = 0x4C07;
+    pc::interrupt(0x21, r);
+    observed.started = true; // never reached: 4Ch does not return
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { observed = {}; }
+    void TearDown() override { host::session_end(); }
+    pc::MachineConfig config;
+};
+
+TEST_F(SessionTest, BusyWaitingProgramParksExactlyAtEachLimit)
+{
+    host::session_start(busy_wait_forever, config);
+    EXPECT_FALSE(observed.started) << "the program must not run before the first slice";
+    // clang-format off
+    constexpr uint64_t LIMITS[] = {1, 100, 19'886, 19'887, 250'000, 1'193'182};
+    // clang-format on
+    for (uint64_t limit : LIMITS) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(host::session_run_until(limit), host::SessionState::RUNNING);
+        EXPECT_EQ(pc::now(), limit);
+        EXPECT_EQ(host::session_state(), host::SessionState::RUNNING);
+    }
+    EXPECT_TRUE(observed.started);
+}
+
+TEST_F(SessionTest, RunForMillisecondsCountsFromTheLastLimit)
+{
+    host::session_start(busy_wait_forever, config);
+    host::session_run_until(1'000);
+    host::session_run_for_ms(1000.0);
+    EXPECT_EQ(pc::now(), 1'000u + pc::TIMER_HZ);
+    host::session_run_for_ms(20.0); // 23,863.64 ticks, rounded
+    EXPECT_EQ(pc::now(), 1'000u + pc::TIMER_HZ + 23'864u);
+}
+
+TEST_F(SessionTest, ProgramsEndWithTheirOwnCodes)
+{
+    struct Case {
+        uint64_t exit_at_ticks;
+        int code;
+    };
+    // clang-format off
+    constexpr Case CASES[] = {{0, 0}, {10, 1}, {50'000, 3}, {300'000, 255}};
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.code);
+        observed = { .exit_at_ticks = c.exit_at_ticks, .exit_code = c.code };
+        host::session_start(exit_at_tick, config);
+        EXPECT_EQ(host::session_run_until(1'000'000), host::SessionState::EXITED);
+        EXPECT_EQ(host::session_exit_code(), c.code);
+        uint64_t end_ticks = pc::now();
+        EXPECT_GE(end_ticks, c.exit_at_ticks);
+        EXPECT_LT(end_ticks, c.exit_at_ticks + 10);
+        // An ended program stays ended and the clock stays where it stopped.
+        EXPECT_EQ(host::session_run_until(2'000'000), host::SessionState::EXITED);
+        EXPECT_EQ(pc::now(), end_ticks);
+        host::session_end();
+        EXPECT_EQ(host::session_state(), host::SessionState::EXITED);
+        EXPECT_EQ(host::session_exit_code(), c.code);
+    }
+}
+
+TEST_F(SessionTest, ProgramParkedBeforeItsExitDoesNotExitEarly)
+{
+    observed = { .exit_at_ticks = 100'000, .exit_code = 9 };
+    host::session_start(exit_at_tick, config);
+    EXPECT_EQ(host::session_run_until(99'000), host::SessionState::RUNNING);
+    EXPECT_EQ(host::session_run_until(101'000), host::SessionState::EXITED);
+    EXPECT_EQ(host::session_exit_code(), 9);
+}
+
+TEST_F(SessionTest, RoutineEndsWithCodeZeroWhenItReturns)
+{
+    host::session_start_routine(return_after_a_while, config);
+    EXPECT_EQ(host::session_run_until(4'000), host::SessionState::RUNNING);
+    EXPECT_EQ(host::session_run_until(10'000), host::SessionState::EXITED);
+    EXPECT_EQ(host::session_exit_code(), 0);
+}
+
+TEST_F(SessionTest, UnexpectedErrorEndsTheSessionWithCode70)
+{
+    host::session_start(fail_unexpectedly, config);
+    EXPECT_EQ(host::session_run_until(1'000), host::SessionState::ENDED);
+    EXPECT_EQ(host::session_exit_code(), 70);
+}
+
+TEST_F(SessionTest, EndingAParkedProgramUnwindsIt)
+{
+    host::session_start(busy_wait_with_marker, config);
+    host::session_run_until(5'000);
+    EXPECT_FALSE(observed.unwound);
+    host::session_end();
+    EXPECT_TRUE(observed.unwound);
+    EXPECT_EQ(host::session_state(), host::SessionState::ENDED);
+    uint64_t reads = observed.port_reads;
+    EXPECT_EQ(host::session_run_until(10'000), host::SessionState::ENDED);
+    EXPECT_EQ(observed.port_reads, reads) << "an ended program never runs again";
+}
+
+TEST_F(SessionTest, EndingIsSafeInEveryState)
+{
+    host::session_end(); // nothing started yet
+    host::session_start(busy_wait_forever, config);
+    host::session_end(); // started but never run
+    EXPECT_FALSE(observed.started);
+    EXPECT_EQ(host::session_state(), host::SessionState::ENDED);
+    host::session_end(); // twice
+    EXPECT_EQ(host::session_state(), host::SessionState::ENDED);
+}
+
+TEST_F(SessionTest, ManySessionsInARowEachStartFromPowerOn)
+{
+    uint64_t first_reads = 0;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        observed = {};
+        host::session_start(busy_wait_forever, config);
+        EXPECT_EQ(pc::now(), 0u);
+        EXPECT_EQ(host::session_run_until(20'000), host::SessionState::RUNNING);
+        if (i == 0)
+            first_reads = observed.port_reads;
+        EXPECT_EQ(observed.port_reads, first_reads) << "every run must be the same";
+    }
+}
+
+TEST_F(SessionTest, LoadingTheNextProgramKeepsTheMachineRunning)
+{
+    host::session_start(busy_wait_forever, config);
+    host::session_run_until(30'000);
+    host::session_start(busy_wait_forever, config, false);
+    EXPECT_EQ(pc::now(), 30'000u);
+    EXPECT_EQ(host::session_run_until(40'000), host::SessionState::RUNNING);
+    EXPECT_EQ(pc::now(), 40'000u);
+}
+
+TEST_F(SessionTest, DosExitFunctionEndsTheProgramWithItsCode)
+{
+    host::session_start(exit_through_dos, config);
+    EXPECT_EQ(host::session_run_until(100'000), host::SessionState::EXITED);
+    EXPECT_EQ(host::session_exit_code(), 7);
+    EXPECT_FALSE(observed.started);
+}
+
+} // namespace
