@@ -1,0 +1,362 @@
+// The video chip: video memory, the gate array and mode control, the CRT beam and the frame
+// renderer. Every register write is logged with its tick, so a captured frame can be drawn
+// line by line with the state that was in force on each line; the BIOS sets the modes.
+#include "machine/video.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "machine/core.h"
+#include "machine/devices.h"
+#include "machine/font.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+    constexpr size_t GATE_ARRAY_REGISTERS = 32;
+    constexpr uint8_t BORDER_REGISTER = 0x02;
+    constexpr uint8_t PALETTE_REGISTER = 0x10;
+    // Log target of a mode-control write; gate-array registers are logged by their number.
+    constexpr uint8_t MODE_CONTROL_TARGET = 0x20;
+    constexpr int NO_REGISTER = -1;
+
+    constexpr std::array<uint8_t, GATE_ARRAY_REGISTERS> power_on_gate_array()
+    {
+        std::array<uint8_t, GATE_ARRAY_REGISTERS> r = {};
+        for (uint8_t i = 0; i < 16; ++i)
+            r[PALETTE_REGISTER + i] = i; // palette entry i shows hardware colour i; border 0
+        return r;
+    }
+
+    // Mode control by BIOS mode. Only bit 3 (video on) changes what the renderer shows; the
+    // mode itself comes from the BIOS mode set.
+    // clang-format off
+constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
+    0x2C, 0x28, 0x2D, 0x29,   // 40 and 80 column text
+    0x2A, 0x2E, 0x1E,         // 4-colour and 2-colour graphics
+    0x29,                     // (monochrome text: not on this machine)
+    0x1A, 0x0B, 0x1B,         // 160, 320 and 640 wide 16/4-colour graphics
+};
+    // clang-format on
+    constexpr uint8_t MODE_CONTROL_OTHER = 0x09;
+
+    bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+    uint8_t mode_control_of(uint8_t mode)
+    {
+        return mode < std::size(MODE_CONTROL_OF_MODE) ? MODE_CONTROL_OF_MODE[mode]
+                                                      : MODE_CONTROL_OTHER;
+    }
+
+    // What the beam sees of the registers.
+    struct VideoRegisters {
+        std::array<uint8_t, GATE_ARRAY_REGISTERS> gate_array = power_on_gate_array();
+        uint8_t mode_control = MODE_CONTROL_OF_MODE[3];
+    };
+
+    struct RegisterWrite {
+        uint64_t tick = 0;
+        uint8_t target = 0; // gate-array register number, or MODE_CONTROL_TARGET
+        uint8_t value = 0;
+    };
+
+    void apply(VideoRegisters& r, const RegisterWrite& w)
+    {
+        if (w.target == MODE_CONTROL_TARGET)
+            r.mode_control = w.value;
+        else
+            r.gate_array[w.target] = w.value;
+    }
+
+    // A complete frame as the beam drew it: memory and mode at its end, the registers at its
+    // start and every write made during it. Rendered only when someone asks.
+    struct FrameRecord {
+        bool valid = false;
+        uint8_t mode = 3;
+        uint64_t start_tick = 0;
+        uint64_t number = 0;
+        VideoRegisters start;
+        std::vector<RegisterWrite> writes;
+    };
+
+    struct VideoChip {
+        uint8_t mode = 3;
+        VideoRegisters registers;
+        int selected_register = NO_REGISTER; // named through 0x3DA, used up by 0x3DE
+        uint64_t frame_start_tick = 0;
+        uint64_t frames_completed = 0;
+        VideoRegisters frame_start_registers; // the state when the current frame began
+        std::vector<RegisterWrite> frame_writes;
+        bool capture = false;
+        FrameRecord last;
+    };
+
+    VideoChip chip;
+    // Kept apart from the state struct so that the page's address never changes and a reset
+    // does not build 64 KB on the stack.
+    std::array<uint8_t, VIDEO_BYTES> video_ram = {};
+    std::array<uint8_t, VIDEO_BYTES> captured_ram = {};
+
+    void clear_memory(uint8_t mode)
+    {
+        if (is_text_mode(mode)) {
+            for (size_t i = 0; i < VIDEO_BYTES; i += 2) {
+                video_ram[i] = 0x20; // a space ...
+                video_ram[i + 1] = 0x07; // ... light grey on black
+            }
+        } else {
+            video_ram.fill(0);
+        }
+    }
+
+    // Frame end: the frame becomes the last complete one if frames are captured. This costs a
+    // counter and clearing the write log, plus a 32 KB copy while capture is on.
+    void end_frame()
+    {
+        ++chip.frames_completed;
+        if (chip.capture) {
+            captured_ram = video_ram;
+            chip.last.valid = true;
+            chip.last.mode = chip.mode;
+            chip.last.start_tick = chip.frame_start_tick;
+            chip.last.number = chip.frames_completed;
+            chip.last.start = chip.frame_start_registers;
+            std::swap(chip.last.writes, chip.frame_writes);
+        }
+        chip.frame_writes.clear();
+        chip.frame_start_registers = chip.registers;
+        chip.frame_start_tick += FRAME_TICKS;
+    }
+
+    // Ends every frame the clock has passed. The FRAME event normally ends each one exactly at
+    // its last tick; reads and writes check too, so a write is never logged in a past frame.
+    void catch_up()
+    {
+        uint64_t t = now();
+        if (t < chip.frame_start_tick + FRAME_TICKS)
+            return;
+        while (t >= chip.frame_start_tick + FRAME_TICKS)
+            end_frame();
+        event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS);
+    }
+
+    void log_write(uint8_t target, uint8_t value)
+    {
+        RegisterWrite w { .tick = now(), .target = target, .value = value };
+        apply(chip.registers, w);
+        chip.frame_writes.push_back(w);
+    }
+
+    uint8_t status()
+    {
+        uint64_t scaled = (now() - chip.frame_start_tick) * FRAME_LINES;
+        uint64_t line = scaled / FRAME_TICKS;
+        uint64_t phase = scaled % FRAME_TICKS;
+        uint8_t s = 0;
+        if (line >= DISPLAYED_LINES || phase >= LINE_DISPLAY_PHASE)
+            s |= STATUS_BLANKING;
+        if (line >= RETRACE_FIRST_LINE && line < RETRACE_END_LINE)
+            s |= STATUS_RETRACE;
+        return s;
+    }
+
+    // ---- renderer ------------------------------------------------------------------------------
+
+    using LineColours = std::array<std::array<uint8_t, 3>, 16>;
+
+    // The RGB of each colour index on a line: through the palette registers, or all black
+    // while the video signal is off.
+    LineColours line_colours(const VideoRegisters& r)
+    {
+        LineColours c = {};
+        if (!(r.mode_control & MODE_CONTROL_VIDEO_ON))
+            return c;
+        for (size_t i = 0; i < 16; ++i) {
+            uint32_t rgb = RGBI_COLOURS[r.gate_array[PALETTE_REGISTER + i] & 0x0F];
+            c[i] = { uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb) };
+        }
+        return c;
+    }
+
+    void put(Frame& out, int x, int y, const std::array<uint8_t, 3>& rgb)
+    {
+        std::memcpy(out.rgb[y][x], rgb.data(), 3);
+    }
+
+    // Mode 9: line y at (y mod 4) * 0x2000 + (y div 4) * 160, two pixels a byte, even x high.
+    void render_16_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    {
+        const uint8_t* line = ram + (y % 4) * 0x2000 + (y / 4) * 160;
+        for (int i = 0; i < 160; ++i) {
+            put(out, 2 * i, y, c[line[i] >> 4]);
+            put(out, 2 * i + 1, y, c[line[i] & 0x0F]);
+        }
+    }
+
+    // Modes 4 and 5: line y at (y mod 2) * 0x2000 + (y div 2) * 80, four pixels a byte, the
+    // leftmost in bits 7-6; pixel value v shows palette entry v.
+    void render_4_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    {
+        const uint8_t* line = ram + (y % 2) * 0x2000 + (y / 2) * 80;
+        for (int x = 0; x < 320; ++x)
+            put(out, x, y, c[(line[x / 4] >> (6 - 2 * (x % 4))) & 3]);
+    }
+
+    // Mode 6: 640 pixels a line, one bit each, laid out as mode 4; two pixels make one of the
+    // frame's, lit if either is.
+    void render_2_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    {
+        const uint8_t* line = ram + (y % 2) * 0x2000 + (y / 2) * 80;
+        for (int x = 0; x < 320; ++x) {
+            int pair = (line[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            put(out, x, y, c[pair ? 1 : 0]);
+        }
+    }
+
+    // Text: cell (column, row) is the character and attribute at offset (row * columns +
+    // column) * 2; foreground attribute bits 0-3, background bits 4-6 (bit 7 does not blink).
+    // 80-column cells are 4 pixels wide, each pixel lit if either of its two glyph columns is.
+    void render_text_line(Frame& out, int y, const uint8_t* ram, const LineColours& c, int columns)
+    {
+        int row = y / 8;
+        int glyph_row = y % 8;
+        int cell_width = 320 / columns;
+        for (int column = 0; column < columns; ++column) {
+            const uint8_t* cell = ram + (row * columns + column) * 2;
+            uint8_t bits = TEXT_FONT[size_t(cell[0]) * 8 + glyph_row];
+            const auto& fg = c[cell[1] & 0x0F];
+            const auto& bg = c[(cell[1] >> 4) & 0x07];
+            for (int px = 0; px < cell_width; ++px) {
+                bool lit;
+                if (cell_width == 8)
+                    lit = bits & (0x80 >> px);
+                else
+                    lit = bits & (0xC0 >> (2 * px));
+                put(out, column * cell_width + px, y, lit ? fg : bg);
+            }
+        }
+    }
+
+    void render_line(Frame& out, int y, uint8_t mode, const uint8_t* ram, const LineColours& c)
+    {
+        switch (mode) {
+        case 0:
+        case 1:
+            render_text_line(out, y, ram, c, 40);
+            break;
+        case 2:
+        case 3:
+            render_text_line(out, y, ram, c, 80);
+            break;
+        case 4:
+        case 5:
+            render_4_colour_line(out, y, ram, c);
+            break;
+        case 6:
+            render_2_colour_line(out, y, ram, c);
+            break;
+        case 9:
+            render_16_colour_line(out, y, ram, c);
+            break;
+        default:
+            std::memset(out.rgb[y], 0, sizeof out.rgb[y]);
+            break; // not shown: black
+        }
+    }
+
+} // namespace
+
+// ---- devices.h -----------------------------------------------------------------------------
+
+void video_reset()
+{
+    chip = {};
+    uint64_t t = now();
+    chip.frame_start_tick = t - t % FRAME_TICKS;
+    chip.frames_completed = t / FRAME_TICKS;
+    clear_memory(chip.mode);
+    captured_ram.fill(0);
+    event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS);
+}
+
+uint8_t video_read(uint16_t port)
+{
+    catch_up();
+    if (port == 0x3DA)
+        return status();
+    return 0xFF;
+}
+
+void video_write(uint16_t port, uint8_t value)
+{
+    catch_up();
+    switch (port) {
+    case 0x3D8:
+        log_write(MODE_CONTROL_TARGET, value);
+        break;
+    case 0x3DA:
+        chip.selected_register = value & 0x1F;
+        break;
+    case 0x3DE:
+        if (chip.selected_register != NO_REGISTER) {
+            uint8_t reg = uint8_t(chip.selected_register);
+            bool colour = reg == BORDER_REGISTER || reg >= PALETTE_REGISTER;
+            log_write(reg, colour ? uint8_t(value & 0x0F) : value);
+            chip.selected_register = NO_REGISTER;
+        }
+        break;
+    default:
+        break; // 0x3DF page register and the rest: nothing to do
+    }
+}
+
+void video_frame_event() { catch_up(); }
+
+void video_set_mode(uint8_t mode)
+{
+    catch_up();
+    chip.mode = mode;
+    chip.selected_register = NO_REGISTER;
+    clear_memory(mode);
+    // Logged like the program's own writes, so the lines below the mode set show them.
+    VideoRegisters power_on;
+    for (size_t i = 0; i < GATE_ARRAY_REGISTERS; ++i)
+        if (chip.registers.gate_array[i] != power_on.gate_array[i])
+            log_write(uint8_t(i), power_on.gate_array[i]);
+    log_write(MODE_CONTROL_TARGET, mode_control_of(mode));
+}
+
+uint8_t video_mode() { return chip.mode; }
+
+// ---- pc.h ------------------------------------------------------------------------------------
+
+uint8_t* video_memory() { return video_ram.data(); }
+
+// ---- machine.h ---------------------------------------------------------------------------------
+
+void video_capture_frames(bool on) { chip.capture = on; }
+
+bool video_last_frame(Frame& out)
+{
+    const FrameRecord& f = chip.last;
+    if (!f.valid)
+        return false;
+    VideoRegisters state = f.start;
+    size_t next = 0;
+    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y) {
+        uint64_t display_end = f.start_tick + video_line_blanking_ticks(y);
+        while (next < f.writes.size() && f.writes[next].tick < display_end)
+            apply(state, f.writes[next++]);
+        render_line(out, int(y), f.mode, captured_ram.data(), line_colours(state));
+    }
+    out.number = f.number;
+    return true;
+}
+
+uint64_t video_frames_completed() { return chip.frames_completed; }
+
+} // namespace pc
