@@ -1,0 +1,102 @@
+// The tablet's stylus as two one-shot durations that move linearly between the host's
+// samples, and the one-shots' end ticks, taken from the position at the moment of firing.
+#include "machine/game_port.h"
+
+#include <algorithm>
+#include <array>
+
+#include "machine/core.h"
+#include "machine/devices.h"
+
+namespace pc {
+
+namespace {
+
+    struct StylusMotion {
+        double from_x = 0, from_y = 0; // position up to `start_tick`
+        double to_x = 0, to_y = 0; // position from `end_tick` on
+        uint64_t start_tick = 0, end_tick = 0;
+    };
+
+    struct GamePortState {
+        StylusMotion stylus;
+        std::array<double, 2> axis_end_tick = { 0, 0 }; // a one-shot reads 1 before its end
+        std::array<bool, 2> button_down = { false, false };
+    };
+
+    GamePortState game_port;
+
+    double along(double from, double to, uint64_t start, uint64_t end, uint64_t t)
+    {
+        if (t <= start)
+            return from;
+        if (t >= end)
+            return to;
+        return from + (to - from) * double(t - start) / double(end - start);
+    }
+
+    double stylus_x_at(uint64_t t)
+    {
+        const StylusMotion& m = game_port.stylus;
+        return along(m.from_x, m.to_x, m.start_tick, m.end_tick, t);
+    }
+
+    double stylus_y_at(uint64_t t)
+    {
+        const StylusMotion& m = game_port.stylus;
+        return along(m.from_y, m.to_y, m.start_tick, m.end_tick, t);
+    }
+
+} // namespace
+
+void game_port_reset() { game_port = {}; }
+
+uint8_t game_port_read(uint16_t)
+{
+    double t = double(now());
+    uint8_t value = 0xC0;
+    if (t < game_port.axis_end_tick[0])
+        value |= 0x01;
+    if (t < game_port.axis_end_tick[1])
+        value |= 0x02;
+    if (!game_port.button_down[0])
+        value |= 0x10;
+    if (!game_port.button_down[1])
+        value |= 0x20;
+    return value;
+}
+
+void game_port_write(uint16_t, uint8_t)
+{
+    uint64_t t = now();
+    game_port.axis_end_tick[0] = double(t) + std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t));
+    game_port.axis_end_tick[1] = double(t) + std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_y_at(t));
+}
+
+void game_port_set_stylus(double x_ticks, double y_ticks)
+{
+    game_port.stylus = { .from_x = x_ticks, .from_y = y_ticks, .to_x = x_ticks, .to_y = y_ticks };
+}
+
+void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick, uint64_t end_tick)
+{
+    StylusMotion m = { .from_x = stylus_x_at(start_tick),
+        .from_y = stylus_y_at(start_tick),
+        .to_x = x_ticks,
+        .to_y = y_ticks,
+        .start_tick = start_tick,
+        .end_tick = std::max(start_tick, end_tick) };
+    game_port.stylus = m;
+}
+
+void game_port_set_button(int button, bool down)
+{
+    if (button == 0 || button == 1)
+        game_port.button_down[size_t(button)] = down;
+}
+
+double game_port_stylus_x() { return stylus_x_at(now()); }
+
+double game_port_stylus_y() { return stylus_y_at(now()); }
+
+} // namespace pc
