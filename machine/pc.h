@@ -15,24 +15,7 @@ constexpr uint32_t FRAME_LINES = 262;              // scan lines per frame, beam
 constexpr uint16_t VIDEO_SEGMENT = 0xB800;
 constexpr uint32_t VIDEO_BYTES = 32'768;
 
-// Register file of a software interrupt. `pointer` stands for the far pointer DS:DX
-// (or ES:BX) that a program passes to DOS and BIOS: the buffer or name it names.
-struct Registers {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
-    uint16_t ds = 0, es = 0;
-    uint8_t* pointer = nullptr;
-    bool carry = false;          // CF on return: set when a DOS call failed
-    bool zero = false;           // ZF on return: INT 16h function 01h sets it when no key waits
-    bool resume_caller = false;  // set by an INT 24h handler that returns straight to the
-                                 // program's own INT 21h call with `ax` and `carry` as its result
-
-    uint8_t al() const { return uint8_t(ax & 0xFF); }
-    uint8_t ah() const { return uint8_t(ax >> 8); }
-    void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
-    void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
-    uint8_t dl() const { return uint8_t(dx & 0xFF); }
-    uint8_t dh() const { return uint8_t(dx >> 8); }
-};
+struct Registers;
 
 // A routine reached through the vector table: a hardware interrupt handler (vectors 8, 9),
 // a software interrupt service (10h, 16h, 21h, ...) or the critical-error handler (24h).
@@ -48,6 +31,26 @@ struct InterruptVector {
     uint16_t offset = 0;
     uint16_t segment = 0;
     const uint8_t* data = nullptr;
+};
+
+// Register file of a software interrupt. `pointer` stands for the far pointer DS:DX
+// (or ES:BX) that a program passes to DOS and BIOS: the buffer or name it names.
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
+    uint16_t ds = 0, es = 0;
+    uint8_t* pointer = nullptr;
+    bool carry = false;          // CF on return: set when a DOS call failed
+    bool zero = false;           // ZF on return: INT 16h function 01h sets it when no key waits
+    bool resume_caller = false;  // set by an INT 24h handler that returns straight to the
+                                 // program's own INT 21h call with `ax` and `carry` as its result
+    InterruptVector vector;      // DOS functions 25h and 35h: the vector set or got (AL = number)
+
+    uint8_t al() const { return uint8_t(ax & 0xFF); }
+    uint8_t ah() const { return uint8_t(ax >> 8); }
+    void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+    void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+    uint8_t dl() const { return uint8_t(dx & 0xFF); }
+    uint8_t dh() const { return uint8_t(dx >> 8); }
 };
 
 // I/O ports. A port that nothing answers reads 0xFF and ignores writes.
