@@ -1,7 +1,11 @@
 // Program descriptions and the whole-program reset.
 #include "core/program.h"
 
+#include "core/entry.h"
 #include "display/data_segment.h"
+#include "display/raster.h"
+#include "display/video.h"
+#include "input/tablet.h"
 
 // clang-format off
 const ProgramInfo PAINT_PROGRAM = {
@@ -24,4 +28,8 @@ void reset_program_state(const ProgramInfo& info)
     program = {};
     data_segment = {};
     // Each subsystem's state is reset here, one assignment each.
+    entry_state = {};
+    video = {};
+    raster = {};
+    tablet = {};
 }

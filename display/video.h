@@ -8,11 +8,11 @@
 // The addressing tables and pixel-format values that set_video_mode builds for mode 9,
 // and the display states. Every drawing routine reads them.
 struct VideoState {
-    uint16_t row_offset[200] = {};    // start of screen line y in video memory
-    uint8_t byte_of_x[320] = {};      // x div 2
-    uint8_t pixel_mask[2] = {};       // by x parity: 0xF0, 0x0F
-    uint8_t pixel_shift[2] = {};      // by x parity: 4, 0
-    uint8_t solid_byte[16] = {};      // colour c in both nibbles
+    uint16_t row_offset[200] = {}; // start of screen line y in video memory
+    uint8_t byte_of_x[320] = {}; // x div 2
+    uint8_t pixel_mask[2] = {}; // by x parity: 0xF0, 0x0F
+    uint8_t pixel_shift[2] = {}; // by x parity: 4, 0
+    uint8_t solid_byte[16] = {}; // colour c in both nibbles
     uint8_t parity_mask = 1;
     uint8_t colour_mask = 15;
     uint8_t pixels_per_byte = 2;
@@ -22,29 +22,44 @@ struct VideoState {
     int16_t max_y = 199;
     uint16_t screen_bytes = 32'768;
     uint16_t display_segment = 0xB800;
-    uint16_t current_video_mode = 0;  // the mode last set through set_video_mode; 0 before
-    uint8_t zoom_setting = 0;         // the Zoom command's setting
-    uint8_t zoom_shown = 0;           // zoom_setting for which the display was last built
-    uint8_t zoom_active = 0;          // the magnified display is on the screen
+    uint16_t current_video_mode = 0; // the mode last set through set_video_mode; 0 before
+    uint8_t zoom_setting = 0; // the Zoom command's setting
+    uint8_t zoom_shown = 0; // zoom_setting for which the display was last built
+    uint8_t zoom_active = 0; // the magnified display is on the screen
+    uint32_t menu_copy_end = 0; // data-segment offset just past the packed menu area:
+                                // the scratch space starts there; 0 before the first pack
 };
 extern VideoState video;
 
-constexpr uint8_t MODE_CONTROL_VALUE = 0x0B;   // mode 9 with the video signal on (bit 3)
+constexpr uint8_t MODE_CONTROL_VALUE = 0x0B; // mode 9 with the video signal on (bit 3)
 
 // Video memory at display_segment: the displayed page.
 uint8_t* screen();
 
+// Sets a BIOS mode and builds its tables (mode 9). The mode already set is only cleared to
+// colour 0: that is how the screens clear. Modes 5, 7, 8 and above 10 are ignored.
 void set_video_mode(uint16_t mode);
+// The displayed page to picture_copy and back (screen_bytes bytes).
 void save_screen();
 void restore_screen();
+// The picture becomes colour 0 everywhere (picture_copy only; shown at the next picture mode).
 void clear_picture_copy();
+// Every 16-bit word of the page set to `value` (low byte first).
 void fill_screen(uint16_t value);
+// Screen lines 10 to 130 packed at 2 bits a pixel into menu_copy, and back. The menu area
+// uses colours 0 to 3 only; unpacking leaves the other lines alone.
 void save_menu_area();
 void restore_menu_area();
+// The video signal off (the page stays as it is) and on, through the mode-control register.
 void display_off();
 void display_on();
+// Start of each picture-mode pass: the plain schedule, then the picture (or the magnified
+// view) put back if the screen does not show it.
 void show_picture();
+// After a tool returns: the screen saved into picture_copy (not from the magnified view)
+// and the active drawing modifiers cleared.
 void leave_picture();
+// The picture display: mode 9 (the paint program only), the picture palette, picture_copy.
 void enter_picture_display();
 // Text mode 1 with the magnified view on the pointer (built with the pointer layer).
 void enter_zoom_display();

@@ -1,0 +1,83 @@
+// The entry code shared by both programs.
+#include "core/entry.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "display/data_segment.h"
+#include "machine/pc.h"
+
+EntryState entry_state;
+
+namespace {
+
+constexpr size_t PSP_MEMORY_TOP = 2; // word: the segment just past the program's memory
+
+void exit_to_dos(uint8_t code)
+{
+    pc::Registers r;
+    r.ax = uint16_t(0x4C00 | code);
+    pc::interrupt(0x21, r);
+}
+
+// DOS function 09h: the text up to '$'.
+void say_not_enough_memory()
+{
+    constexpr char TAIL[]
+        = " cannot start: it needs 64 KB of free memory below the video memory.\r\n$";
+    char text[128] = {};
+    size_t name_length = std::strlen(running_program->name);
+    if (name_length > sizeof text - sizeof TAIL)
+        name_length = sizeof text - sizeof TAIL;
+    std::memcpy(text, running_program->name, name_length);
+    std::memcpy(text + name_length, TAIL, sizeof TAIL);
+    pc::Registers r;
+    r.ax = 0x0900;
+    r.pointer = reinterpret_cast<uint8_t*>(text);
+    pc::interrupt(0x21, r);
+}
+
+} // namespace
+
+void program_entry(const ProgramInfo& info, MainRoutine main_routine)
+{
+    reset_program_state(info);
+    entry_state = {};
+
+    pc::Registers r;
+    r.ax = 0x0F00; // get the video mode
+    pc::interrupt(0x10, r);
+    program.startup_video_mode = r.al();
+
+    // Mode 9 takes its page from the top of RAM: the program's memory ends 16 KB below it.
+    pc::Registers memory;
+    pc::interrupt(0x12, memory);
+    uint16_t cap = uint16_t((memory.ax - VIDEO_RESERVE_KB) * 64);
+    uint8_t* psp = pc::program_segment_prefix();
+    uint16_t top = uint16_t(psp[PSP_MEMORY_TOP] | psp[PSP_MEMORY_TOP + 1] << 8);
+    if (top > cap) {
+        top = cap;
+        psp[PSP_MEMORY_TOP] = uint8_t(top & 0xFF);
+        psp[PSP_MEMORY_TOP + 1] = uint8_t(top >> 8);
+    }
+    entry_state.memory_top = top;
+
+    // The stack shares the data segment and takes its top.
+    pc::disable_interrupts();
+    int below_cap = int(top) - int(pc::data_segment_paragraph());
+    bool whole_segment = below_cap >= int(DATA_SEGMENT_BYTES / 16);
+    entry_state.stack_pointer
+        = whole_segment ? uint16_t(STACK_TOP) : uint16_t(below_cap > 0 ? below_cap * 16 : 0);
+    pc::enable_interrupts();
+
+    // picture_copy, menu_copy and the stack need the whole segment: rather than let the
+    // stack run into the video memory, say so and stop.
+    if (!whole_segment) {
+        say_not_enough_memory();
+        exit_to_dos(EXIT_NOT_ENOUGH_MEMORY);
+        return;
+    }
+
+    main_routine();
+    exit_to_dos(uint8_t(program.exit_request - 1));
+}

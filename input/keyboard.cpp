@@ -1,0 +1,77 @@
+// The keyboard through the BIOS keyboard service, the key wait of text entry and the
+// message line, and the two speaker signals driven straight through port 0x61.
+#include "input/keyboard.h"
+
+#include "input/tablet.h"
+#include "machine/pc.h"
+
+namespace {
+
+constexpr uint16_t SYSTEM_PORT = 0x61; // bit 0 timer 2 gate, bit 1 speaker data
+constexpr uint8_t ESC = 0x1B;
+
+// Speaker low (gate off too, so channel 2's output stays high) then high, `cycles` times;
+// each half cycle is a delay loop of `turns`.
+void sound_square(int cycles, uint32_t turns)
+{
+    uint8_t saved = pc::port_in(SYSTEM_PORT);
+    uint8_t low = uint8_t(saved & ~0x03);
+    for (int i = 0; i < cycles; ++i) {
+        pc::port_out(SYSTEM_PORT, low);
+        pc::cpu_delay(turns);
+        pc::port_out(SYSTEM_PORT, uint8_t(low | 0x02));
+        pc::cpu_delay(turns);
+    }
+    pc::port_out(SYSTEM_PORT, saved);
+}
+
+} // namespace
+
+uint16_t key_waiting()
+{
+    pc::Registers r;
+    r.ax = 0x0100;
+    pc::interrupt(0x16, r);
+    return r.zero ? 0 : 0xFFFF;
+}
+
+uint16_t read_key(uint8_t* scan)
+{
+    pc::Registers r;
+    r.ax = 0x0000;
+    pc::interrupt(0x16, r);
+    if (scan)
+        *scan = r.ah();
+    return r.al();
+}
+
+uint16_t wait_key()
+{
+    for (;;) {
+        // A tablet button is the way out of every key wait, and it wins over typed keys.
+        if (any_button_down())
+            return ESC;
+        if (key_waiting()) {
+            uint16_t c = uint16_t(read_key(nullptr) & 0x7F);
+            if (c >= 0x61)
+                c = uint16_t(c - 0x20); // lower case to capitals; 0x7B..0x7F to 0x5B..0x5F
+            return c;
+        }
+    }
+}
+
+// 8 cycles of 2 x 100 turns: about 6 ms at about 1.4 kHz. A timer step may stretch a cycle.
+void click_sound()
+{
+    sound_square(8, 100);
+    pc::enable_interrupts();
+}
+
+// 250 cycles of 2 x 80 turns: about 143 ms at about 1.75 kHz, with interrupts held back so
+// that the tone stays even; the palette split pauses for that moment.
+void error_tone()
+{
+    pc::disable_interrupts();
+    sound_square(250, 80);
+    pc::enable_interrupts();
+}

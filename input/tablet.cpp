@@ -1,0 +1,211 @@
+// The touch tablet on the game port: axis timing with timer channel 2, the calibration
+// that widens to every reading, the jump filter and the four-reading average, and the
+// buttons and keys turned into the pointer's event codes.
+#include "input/tablet.h"
+
+#include "core/program.h"
+#include "display/raster.h"
+#include "display/video.h"
+#include "input/pointer.h"
+#include "machine/pc.h"
+
+TabletState tablet;
+
+namespace {
+
+// Port 0x201 read: bits 0-3 one-shots still running, bits 4-7 buttons (0 while pressed).
+constexpr uint16_t GAME_PORT = 0x201;
+constexpr uint16_t SYSTEM_PORT = 0x61; // bit 0 timer 2 gate, bit 1 speaker data
+constexpr uint16_t TIMER_2_PORT = 0x42;
+constexpr uint16_t TIMER_CONTROL_PORT = 0x43;
+constexpr uint8_t TIMER_2_ONE_SHOT = 0xB0; // channel 2, low then high byte, mode 0
+constexpr uint8_t TIMER_2_LATCH = 0x80;
+constexpr uint8_t TIMER_2_SQUARE_WAVE = 0xB6;
+constexpr uint16_t BEEP_COUNT = 1'331; // the square wave channel 2 is left with
+
+// How many port reads a wait for a one-shot may take. A read costs a tick, so a full-scale
+// reading (the starting maximum, 1,400 ticks) ends well within the limit, and a tablet
+// that never answers gives up after about 2.5 ms.
+constexpr int AXIS_POLL_LIMIT = 3'000;
+
+// A scaled reading this far from the last one is a jump and is not used.
+constexpr int JUMP_LIMIT = 6;
+
+constexpr int16_t LEARNED_MINIMUM_START = 32'767;
+
+// The starting values that depend on the program and on the screen size.
+void set_starting_calibration(AxisCalibration& axis, int16_t max)
+{
+    if (running_program->learn_calibration) {
+        axis = { .minimum = LEARNED_MINIMUM_START,
+            .maximum = 0,
+            .margin = 0,
+            .span = 0,
+            .factor = 0,
+            .divisor = 0 };
+        return;
+    }
+    axis.divisor = int16_t((axis.span * axis.factor) / max);
+}
+
+// Widens the range to take in `raw` and works out margin, span, factor and divisor again.
+void widen(AxisCalibration& axis, int raw, int16_t max)
+{
+    if (raw >= axis.minimum && raw <= axis.maximum)
+        return;
+    if (raw < axis.minimum)
+        axis.minimum = int16_t(raw);
+    else
+        axis.maximum = int16_t(raw);
+    int range = int16_t(axis.maximum - axis.minimum);
+    int margin = range / 66;
+    int span = int16_t(range - 2 * margin);
+    if (span == 0)
+        span = 1;
+    int factor = 32'767 / span;
+    int divisor = int16_t(span * factor) / max;
+    if (divisor == 0)
+        divisor = 1;
+    axis.margin = int16_t(margin);
+    axis.span = int16_t(span);
+    axis.factor = int16_t(factor);
+    axis.divisor = int16_t(divisor);
+}
+
+int scale(const AxisCalibration& axis, int raw, int16_t max)
+{
+    int v = int16_t(raw - axis.minimum - axis.margin);
+    if (v < 0)
+        v = 0;
+    if (v > axis.span)
+        v = axis.span;
+    int scaled = int16_t(v * axis.factor) / axis.divisor;
+    return scaled > max ? max : scaled;
+}
+
+int distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// The average of this reading and the three accepted before it; the reading then becomes
+// the newest accepted one.
+int16_t average_in(AxisCalibration& axis, int reading)
+{
+    int sum = reading + axis.accepted[0] + axis.accepted[1] + axis.accepted[2];
+    axis.accepted[0] = axis.accepted[1];
+    axis.accepted[1] = axis.accepted[2];
+    axis.accepted[2] = int16_t(reading);
+    return int16_t(sum / 4);
+}
+
+} // namespace
+
+uint16_t read_axis(uint16_t n)
+{
+    uint8_t mask = uint8_t(1 << (n & 3));
+    uint8_t saved = pc::port_in(SYSTEM_PORT);
+    pc::port_out(SYSTEM_PORT, uint8_t((saved | 0x01) & ~0x02));
+    int polls = 0;
+    uint16_t latched = 0;
+    for (;;) {
+        // A retry must start from idle one-shots, or it would time the rest of the last one.
+        for (int i = 0; i < AXIS_POLL_LIMIT && (pc::port_in(GAME_PORT) & 0x0F); ++i) { }
+        pc::port_out(TIMER_CONTROL_PORT, TIMER_2_ONE_SHOT);
+        pc::disable_interrupts();
+        pc::port_out(TIMER_2_PORT, 0);
+        raster.interrupt_seen = 0;
+        pc::port_out(TIMER_2_PORT, 0);
+        pc::enable_interrupts();
+        pc::port_out(GAME_PORT, 0);
+        for (polls = 0; polls < AXIS_POLL_LIMIT && (pc::port_in(GAME_PORT) & mask); ++polls) { }
+        pc::disable_interrupts();
+        pc::port_out(TIMER_CONTROL_PORT, TIMER_2_LATCH);
+        uint8_t low = pc::port_in(TIMER_2_PORT);
+        uint8_t high = pc::port_in(TIMER_2_PORT);
+        pc::enable_interrupts();
+        latched = uint16_t(low | high << 8);
+        // A handler ran while the one-shot was timed: the count holds its time too.
+        if (!raster.interrupt_seen)
+            break;
+    }
+    uint16_t elapsed = uint16_t(0 - latched);
+    pc::port_out(SYSTEM_PORT, saved);
+    pc::port_out(TIMER_CONTROL_PORT, TIMER_2_SQUARE_WAVE);
+    pc::port_out(TIMER_2_PORT, uint8_t(BEEP_COUNT & 0xFF));
+    pc::port_out(TIMER_2_PORT, uint8_t(BEEP_COUNT >> 8));
+    return polls >= AXIS_POLL_LIMIT ? 0 : elapsed;
+}
+
+uint16_t read_button(uint16_t n)
+{
+    uint8_t bit = uint8_t(0x10 << (n & 3));
+    return (pc::port_in(GAME_PORT) & bit) ? 0 : 1;
+}
+
+void read_tablet()
+{
+    if (!tablet.calibration_set) {
+        set_starting_calibration(tablet.axis_x, video.max_x);
+        set_starting_calibration(tablet.axis_y, video.max_y);
+        tablet.calibration_set = 1;
+    }
+    // A time-out's 0 is a reading like any other.
+    int rx = read_axis(0);
+    int ry = read_axis(1);
+    widen(tablet.axis_x, rx, video.max_x);
+    widen(tablet.axis_y, ry, video.max_y);
+    int x = scale(tablet.axis_x, rx, video.max_x);
+    int y = scale(tablet.axis_y, ry, video.max_y);
+    bool jump = distance(x, tablet.axis_x.last) >= JUMP_LIMIT
+        || distance(y, tablet.axis_y.last) >= JUMP_LIMIT;
+    tablet.axis_x.last = int16_t(x);
+    tablet.axis_y.last = int16_t(y);
+    if (jump)
+        return; // lifted or put down elsewhere: the pointer stays until the readings settle
+    tablet.tablet_x = average_in(tablet.axis_x, x);
+    tablet.tablet_y = average_in(tablet.axis_y, y);
+}
+
+uint16_t poll_key()
+{
+    pc::Registers r;
+    r.ax = 0x0100; // key waiting?
+    pc::interrupt(0x16, r);
+    if (r.zero)
+        return 0;
+    r.ax = 0x0000; // read it; the scan code is not used
+    pc::interrupt(0x16, r);
+    pointer.event = EVENT_KEY;
+    pointer.key = uint8_t(r.al() & 0x7F);
+    return 1;
+}
+
+void poll_buttons()
+{
+    if (poll_key())
+        return;
+    uint16_t secondary = read_button(tablet.primary_button ^ 1);
+    tablet.secondary_history = uint16_t((tablet.secondary_history * 2 + secondary) & 3);
+    if (tablet.secondary_history == 1) {
+        pointer.event = EVENT_SECONDARY;
+        return;
+    }
+    // Bit 1: up at the previous poll, bit 0: up now. After a key or secondary event the
+    // shift sees the primary button as down before.
+    uint16_t up = uint16_t(1 - read_button(tablet.primary_button));
+    pointer.event = uint16_t((pointer.event * 2 + up) & 3);
+}
+
+uint16_t any_button_down() { return (read_button(0) || read_button(1)) ? 1 : 0; }
+
+uint16_t key_or_button()
+{
+    if (poll_key())
+        return 1;
+    return any_button_down();
+}
+
+void learn_primary_button()
+{
+    tablet.primary_button = 0;
+    while (!read_button(tablet.primary_button))
+        tablet.primary_button ^= 1;
+}
