@@ -5,7 +5,14 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "draw/pixel.h"
+#include "input/pointer.h"
 #include "input/tablet.h"
+#include "core/title_screen.h"
+#include "picfile/dos_file.h"
+#include "tools/tool_menu.h"
+#include "ui/confirmation.h"
+#include "ui/text.h"
 
 // clang-format off
 const ProgramInfo PAINT_PROGRAM = {
@@ -32,4 +39,11 @@ void reset_program_state(const ProgramInfo& info)
     video = {};
     raster = {};
     tablet = {};
+    pointer = {};
+    reset_drawing();
+    text_state = {};
+    dos_file = {};
+    reset_tool_menu();
+    reset_confirmation_screens();
+    reset_title_screen();
 }

@@ -1,0 +1,27 @@
+// The swatch strip: two rows of 16 swatches, the solid colours above and the patterns
+// below, at the bottom of the main menu, the colour menu and the pattern editor. The marker
+// shows current_pattern.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SWATCH_COUNT = 32;
+constexpr int SWATCH_WIDTH = 19;
+constexpr int16_t SWATCH_STRIP_LEFT = 8;
+constexpr int16_t SWATCH_STRIP_RIGHT = 312;
+constexpr int16_t SWATCH_STRIP_TOP = 175;
+constexpr int16_t SWATCH_ROW_HEIGHT = 12;
+constexpr const char* SWATCH_KEYS = "12345678!@#$%^&*";
+
+int16_t swatch_left(uint16_t k);
+int16_t swatch_top(uint16_t k);
+// The swatch under (x, y) inside the strip.
+uint16_t swatch_at(int16_t x, int16_t y);
+// Swatch k's 16 x 9 inside painted with pattern k.
+void fill_swatch(uint16_t k);
+// Inverts the marker of swatch k (only while a menu is shown); twice removes it.
+void mark_swatch(uint16_t k);
+// Moves the marker from current_pattern's swatch to swatch k.
+void move_swatch_marker(uint16_t k);
+// The grid lines in colour 3, the 32 swatches and the marker of current_pattern.
+void draw_swatch_strip();

@@ -1,0 +1,35 @@
+// The paint program's own full-screen answers: the confirmation screen (Erase, Print), the
+// Exit screen, the Help screen, and clearing text rows on a shown screen. Each is a Panel
+// run by the panel engine: shown, one get_event, one dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/panel.h"
+
+// The writable parts of the screens: the confirmation's cancel line, whose eight '%' keep
+// room for an action word of up to 8 characters.
+struct ConfirmationState {
+    char cancel_line[31] = "Anything else cancels %%%%%%%%";
+};
+extern ConfirmationState confirmation;
+
+constexpr int CONFIRMATION_RECORDS = 9;
+constexpr int EXIT_RECORDS = 10;
+constexpr int HELP_RECORDS = 15;
+extern PanelRecord confirmation_panel[CONFIRMATION_RECORDS];
+extern PanelRecord exit_panel[EXIT_RECORDS];
+extern PanelRecord help_panel[HELP_RECORDS];
+
+// Copies the three Panels from their originals and puts the running program's name, centred,
+// into their titles. reset_program_state calls it.
+void reset_confirmation_screens();
+
+// Shows the confirmation screen with `heading` (double width, centred at y = 52) and
+// "Anything else cancels <action_word>", waits for one event and answers true only for the
+// YES button (a touch in it, Y or y). Anything else cancels; there is no second chance.
+bool ask_confirmation(const char* heading, const char* action_word);
+// Handler of both Exit screen buttons: exit_request = the button's value (1 DOS, 2 show).
+void set_exit_byte(PanelRecord& button);
+// While menu_shown: rows first .. end - 1 painted over in colour 0, full width.
+void clear_rows(int16_t first, int16_t end);
