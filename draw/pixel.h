@@ -44,6 +44,13 @@ struct DrawState {
 };
 extern DrawState draw;
 
+// The drawing pattern's byte for pixel (x, y): row y mod 4, column pair (x mod 4) div 2.
+// AND it with the pixel's mask for the pixel's value; an even x gets both pixels of a byte.
+inline uint8_t pattern_byte(int x, int y)
+{
+    return pattern_table[draw.pattern].bytes[2 * (y & 3) + ((x & 3) >> 1)];
+}
+
 // Puts the drawing state, the pattern table and the shape table back to their start values.
 // reset_program_state calls it.
 void reset_drawing();
