@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"   // MachineConfig for the resets
 #include "machine/pc.h"
 
 namespace pc {
