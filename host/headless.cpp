@@ -1,0 +1,510 @@
+// The script parser and the headless runner. A script is parsed whole before the program
+// starts, so a typing mistake on line 40 never leaves a half-run session behind.
+#include "host/headless.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/png_file.h"
+#include "host/tablet_map.h"
+#include "host/wav_file.h"
+
+namespace host {
+
+namespace {
+
+    constexpr size_t SOUND_CHUNK_SAMPLES = 4'096;
+    constexpr uint8_t LAST_CRITICAL_CODE = 12;
+
+    uint64_t ms_to_ticks(double ms) { return uint64_t(std::llround(ms * pc::TIMER_HZ / 1000.0)); }
+
+    std::vector<std::string_view> split_words(std::string_view line)
+    {
+        std::vector<std::string_view> words;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            if (i > start)
+                words.push_back(line.substr(start, i - start));
+        }
+        return words;
+    }
+
+    bool parse_int(std::string_view word, int64_t min, int64_t max, int64_t& out)
+    {
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (ec != std::errc {} || end != word.data() + word.size() || v < min || v > max)
+            return false;
+        out = v;
+        return true;
+    }
+
+    // Milliseconds: a non-negative decimal number ("250", "16.5").
+    bool parse_ms(std::string_view word, double& out)
+    {
+        double v = 0;
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (ec != std::errc {} || end != word.data() + word.size() || !(v >= 0) || v > 1e9)
+            return false;
+        out = v;
+        return true;
+    }
+
+    struct LineParser {
+        ScriptCommand& command;
+        std::vector<std::string_view> words;
+        std::string_view rest; // the line after the command word, for `type`
+        std::string& error;
+
+        bool fail(const std::string& why)
+        {
+            error = "line " + std::to_string(command.line) + ": " + why;
+            return false;
+        }
+
+        bool position(const char* usage)
+        {
+            int64_t x, y;
+            if (!parse_int(words[1], 0, PICTURE_MAX_X, x))
+                return fail(std::string(usage) + " (X is 0 to 319)");
+            if (!parse_int(words[2], 0, PICTURE_MAX_Y, y))
+                return fail(std::string(usage) + " (Y is 0 to 199)");
+            command.x = int(x);
+            command.y = int(y);
+            return true;
+        }
+
+        bool parse()
+        {
+            std::string_view name = words[0];
+            size_t n = words.size();
+            if (name == "move") {
+                command.kind = CommandKind::MOVE;
+                return n == 3 ? position("move needs X Y") : fail("move needs X Y");
+            }
+            if (name == "glide") {
+                command.kind = CommandKind::GLIDE;
+                if (n != 4)
+                    return fail("glide needs X Y MS");
+                if (!parse_ms(words[3], command.ms))
+                    return fail("glide needs X Y MS (MS is a number of milliseconds)");
+                return position("glide needs X Y MS");
+            }
+            if (name == "down" || name == "up" || name == "click") {
+                command.kind = name == "down" ? CommandKind::DOWN
+                    : name == "up"            ? CommandKind::UP
+                                              : CommandKind::CLICK;
+                int64_t b = 0;
+                if (n > 2 || (n == 2 && !parse_int(words[1], 0, 1, b)))
+                    return fail(std::string(name) + " takes an optional button 0 or 1");
+                command.button = int(b);
+                return true;
+            }
+            if (name == "key") {
+                command.kind = CommandKind::KEY;
+                if (n != 2)
+                    return fail("key needs one key name");
+                std::optional<PcKey> k = key_from_name(words[1]);
+                if (!k)
+                    return fail("unknown key '" + std::string(words[1]) + "'");
+                command.key = *k;
+                command.text = std::string(words[1]);
+                return true;
+            }
+            if (name == "type") {
+                command.kind = CommandKind::TYPE;
+                if (rest.empty())
+                    return fail("type needs text");
+                for (char c : rest)
+                    if (!key_from_character(c)) {
+                        char code[8];
+                        std::snprintf(code, sizeof code, "0x%02X", unsigned(uint8_t(c)));
+                        return fail(std::string("type cannot type the character ") + code);
+                    }
+                command.text = std::string(rest);
+                return true;
+            }
+            if (name == "wait") {
+                command.kind = CommandKind::WAIT;
+                if (n != 2 || !parse_ms(words[1], command.ms))
+                    return fail("wait needs MS");
+                return true;
+            }
+            if (name == "shot" || name == "dump" || name == "sound") {
+                command.kind = name == "shot" ? CommandKind::SHOT
+                    : name == "dump"          ? CommandKind::DUMP
+                                              : CommandKind::SOUND;
+                if (n != 2)
+                    return fail(std::string(name) + " needs FILE");
+                command.text = std::string(words[1]);
+                return true;
+            }
+            if (name == "disk")
+                return parse_disk();
+            if (name == "printer")
+                return parse_printer();
+            return fail("unknown command '" + std::string(name) + "'");
+        }
+
+        bool parse_disk()
+        {
+            constexpr const char* USAGE
+                = "disk needs readonly, notready, full N, fault CODE [COUNT] or ok";
+            command.kind = CommandKind::DISK;
+            size_t n = words.size();
+            if (n < 2)
+                return fail(USAGE);
+            std::string_view what = words[1];
+            int64_t v = 0;
+            if ((what == "readonly" || what == "notready" || what == "ok") && n == 2) {
+                command.disk = what == "readonly" ? DiskCommand::READ_ONLY
+                    : what == "notready"          ? DiskCommand::NOT_READY
+                                                  : DiskCommand::OK;
+                return true;
+            }
+            if (what == "full" && n == 3) {
+                if (!parse_int(words[2], 0, INT64_MAX, v))
+                    return fail("disk full needs a number of bytes");
+                command.disk = DiskCommand::FULL;
+                command.amount = uint64_t(v);
+                return true;
+            }
+            if (what == "fault" && (n == 3 || n == 4)) {
+                if (!parse_int(words[2], 0, LAST_CRITICAL_CODE, v))
+                    return fail("disk fault needs a critical error CODE from 0 to 12");
+                command.disk = DiskCommand::FAULT;
+                command.fault_code = uint8_t(v);
+                command.fault_count = -1;
+                if (n == 4) {
+                    if (!parse_int(words[3], 1, INT32_MAX, v))
+                        return fail("disk fault's COUNT is a number of operations from 1");
+                    command.fault_count = int32_t(v);
+                }
+                return true;
+            }
+            return fail(USAGE);
+        }
+
+        bool parse_printer()
+        {
+            constexpr const char* USAGE
+                = "printer needs ready, nopaper, error or timeout [after N]";
+            command.kind = CommandKind::PRINTER;
+            size_t n = words.size();
+            if (n != 2 && n != 4)
+                return fail(USAGE);
+            std::string_view what = words[1];
+            if (what == "ready")
+                command.printer = pc::PrinterFault::READY;
+            else if (what == "nopaper")
+                command.printer = pc::PrinterFault::NO_PAPER;
+            else if (what == "error")
+                command.printer = pc::PrinterFault::IO_ERROR;
+            else if (what == "timeout")
+                command.printer = pc::PrinterFault::TIMEOUT;
+            else
+                return fail(USAGE);
+            if (n == 4) {
+                int64_t v = 0;
+                if (words[2] != "after" || !parse_int(words[3], 0, INT64_MAX, v))
+                    return fail(USAGE);
+                command.amount = uint64_t(v);
+            }
+            return true;
+        }
+    };
+
+    std::string resolve(const std::string& output_dir, const std::string& file)
+    {
+        std::filesystem::path path(file);
+        if (path.is_absolute() || output_dir.empty())
+            return path.string();
+        return (std::filesystem::path(output_dir) / path).string();
+    }
+
+} // namespace
+
+bool parse_script(std::string_view text, Script& out, std::string& error)
+{
+    out = {};
+    int line_number = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        std::vector<std::string_view> words = split_words(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        ScriptCommand command;
+        command.line = line_number;
+        // `type` keeps its text verbatim: everything after the single space that follows it.
+        size_t word_end = size_t(words[0].data() + words[0].size() - line.data());
+        std::string_view rest
+            = word_end < line.size() ? line.substr(word_end + 1) : std::string_view {};
+        LineParser parser { command, std::move(words), rest, error };
+        if (!parser.parse())
+            return false;
+        out.commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+// ---- the runner --------------------------------------------------------------------------
+
+HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
+    : frame_(std::make_unique<pc::Frame>())
+{
+    if (options.entry_is_routine)
+        session_start_routine(entry, options.machine);
+    else
+        session_start(entry, options.machine, options.power_on);
+    // Frames are captured from the start: a `shot` must find the frame before it complete.
+    pc::video_capture_frames(true);
+    time_ticks_ = pc::now();
+    sound_ticks_ = time_ticks_;
+}
+
+HeadlessRunner::~HeadlessRunner() { session_end(); }
+
+void HeadlessRunner::run_until(uint64_t tick)
+{
+    time_ticks_ = std::max(time_ticks_, tick);
+    session_run_until(time_ticks_);
+    take_sound();
+}
+
+void HeadlessRunner::run_ms(double ms) { run_until(time_ticks_ + ms_to_ticks(ms)); }
+
+void HeadlessRunner::move(int x, int y)
+{
+    pc::game_port_set_stylus(tablet_spot_x(x), tablet_spot_y(y));
+}
+
+void HeadlessRunner::glide(int x, int y, double ms)
+{
+    uint64_t end = time_ticks_ + ms_to_ticks(ms);
+    pc::game_port_glide_stylus(tablet_spot_x(x), tablet_spot_y(y), time_ticks_, end);
+    run_until(end);
+}
+
+void HeadlessRunner::press(int button) { pc::game_port_set_button(button, true); }
+
+void HeadlessRunner::release(int button) { pc::game_port_set_button(button, false); }
+
+void HeadlessRunner::click(int button)
+{
+    press(button);
+    run_ms(CLICK_HOLD_MS);
+    release(button);
+    run_ms(CLICK_HOLD_MS);
+}
+
+bool HeadlessRunner::key(std::string_view name)
+{
+    std::optional<PcKey> k = key_from_name(name);
+    if (k)
+        key(*k);
+    return bool(k);
+}
+
+void HeadlessRunner::key(PcKey k) { pc::keyboard_press(k.scan, k.character); }
+
+void HeadlessRunner::type(std::string_view text)
+{
+    for (char c : text) {
+        if (std::optional<PcKey> k = key_from_character(c))
+            key(*k);
+        run_ms(TYPE_GAP_MS);
+    }
+}
+
+const pc::Frame& HeadlessRunner::frame()
+{
+    if (!pc::video_last_frame(*frame_))
+        *frame_ = {};
+    return *frame_;
+}
+
+const uint8_t* HeadlessRunner::video_memory() const { return pc::video_memory(); }
+
+void HeadlessRunner::start_sound()
+{
+    take_sound();
+    sound_.clear();
+    recording_ = true;
+}
+
+// Takes the speaker's samples up to where the clock stands (never past the slice's end, so
+// two runs cut their sound at the same tick), kept while recording, dropped otherwise.
+void HeadlessRunner::take_sound()
+{
+    uint64_t up_to = std::min(pc::now(), time_ticks_);
+    if (up_to <= sound_ticks_)
+        return;
+    sound_ticks_ = up_to;
+    int16_t chunk[SOUND_CHUNK_SAMPLES];
+    for (;;) {
+        size_t n = pc::speaker_take_samples(chunk, SOUND_CHUNK_SAMPLES, up_to);
+        if (recording_)
+            sound_.insert(sound_.end(), chunk, chunk + n);
+        if (n < SOUND_CHUNK_SAMPLES)
+            break;
+    }
+}
+
+bool HeadlessRunner::write_sound(std::string& error)
+{
+    if (sound_path_.empty())
+        return true;
+    take_sound();
+    std::string path;
+    path.swap(sound_path_);
+    return write_wav(path, sound_, &error);
+}
+
+SessionState HeadlessRunner::state() const { return session_state(); }
+
+int HeadlessRunner::exit_code() const
+{
+    return state() == SessionState::RUNNING ? EXIT_STILL_RUNNING : session_exit_code();
+}
+
+bool HeadlessRunner::run_command(
+    const ScriptCommand& c, const std::string& output_dir, std::string& error)
+{
+    auto failed = [&](const std::string& why) {
+        error = "line " + std::to_string(c.line) + ": " + why;
+        return false;
+    };
+    switch (c.kind) {
+    case CommandKind::MOVE:
+        move(c.x, c.y);
+        break;
+    case CommandKind::GLIDE:
+        glide(c.x, c.y, c.ms);
+        break;
+    case CommandKind::DOWN:
+        press(c.button);
+        break;
+    case CommandKind::UP:
+        release(c.button);
+        break;
+    case CommandKind::CLICK:
+        click(c.button);
+        break;
+    case CommandKind::KEY:
+        key(c.key);
+        break;
+    case CommandKind::TYPE:
+        type(c.text);
+        break;
+    case CommandKind::WAIT:
+        run_ms(c.ms);
+        break;
+    case CommandKind::SHOT: {
+        std::string why;
+        if (!write_frame_png(resolve(output_dir, c.text), frame(), &why))
+            return failed(why);
+        break;
+    }
+    case CommandKind::DUMP: {
+        std::string path = resolve(output_dir, c.text);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(video_memory()), pc::VIDEO_BYTES);
+        if (!out)
+            return failed(path + ": cannot be written");
+        break;
+    }
+    case CommandKind::SOUND:
+        if (!write_sound(error))
+            return failed(error);
+        start_sound();
+        sound_path_ = resolve(output_dir, c.text);
+        break;
+    case CommandKind::DISK:
+        switch (c.disk) {
+        case DiskCommand::READ_ONLY:
+            pc::disk_set_fault(0, -1);
+            break;
+        case DiskCommand::NOT_READY:
+            pc::disk_set_fault(2, -1);
+            break;
+        case DiskCommand::FULL:
+            pc::disk_set_full_after(c.amount);
+            break;
+        case DiskCommand::FAULT:
+            pc::disk_set_fault(c.fault_code, c.fault_count);
+            break;
+        case DiskCommand::OK:
+            pc::disk_set_ok();
+            break;
+        }
+        break;
+    case CommandKind::PRINTER:
+        pc::printer_set_fault(c.printer, c.amount);
+        break;
+    }
+    return true;
+}
+
+HeadlessResult HeadlessRunner::finish()
+{
+    HeadlessResult result;
+    if (finished_)
+        return { exit_code(), "" };
+    finished_ = true;
+    std::string error;
+    if (!write_sound(error))
+        result.message = error;
+    result.exit_code = exit_code();
+    session_end();
+    return result;
+}
+
+HeadlessResult run_headless(
+    ProgramEntry entry, std::string_view text, const HeadlessOptions& options)
+{
+    Script script;
+    std::string error;
+    if (!parse_script(text, script, error))
+        return { EXIT_BAD_SCRIPT, error };
+    HeadlessRunner runner(entry, options);
+    for (const ScriptCommand& command : script.commands)
+        if (!runner.run_command(command, options.output_dir, error)) {
+            runner.finish();
+            return { EXIT_BAD_SCRIPT, error };
+        }
+    return runner.finish();
+}
+
+HeadlessResult run_headless_file(
+    ProgramEntry entry, const std::string& script_path, HeadlessOptions options)
+{
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in)
+        return { EXIT_BAD_SCRIPT, script_path + ": cannot be read" };
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (options.output_dir.empty())
+        options.output_dir = std::filesystem::path(script_path).parent_path().string();
+    return run_headless(entry, text.str(), options);
+}
+
+} // namespace host

@@ -1,0 +1,156 @@
+// The headless runner: a program on the session engine with no window and no waiting.
+// Input comes from a script (one command a line) or from C++ calls at given virtual
+// times; frames, video memory and speaker sound are captured on request. The script
+// language is described in docs/headless-scripts.md.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/session.h"
+#include "machine/machine.h"
+
+namespace host {
+
+// Exit codes of a headless run besides the program's own.
+constexpr int EXIT_BAD_SCRIPT = 2; // the script was refused (or a file could not be written)
+constexpr int EXIT_STILL_RUNNING = 64; // the script ended while the program still ran
+
+// Virtual time taken by the commands that press something.
+constexpr double CLICK_HOLD_MS = 50.0; // click: down, this long, up, this long again
+constexpr double TYPE_GAP_MS = 30.0; // type: one character every this long
+
+struct HeadlessOptions {
+    pc::MachineConfig machine;
+    std::string output_dir; // where relative FILE names of a script go; empty: the
+                            // script file's folder, or the current folder
+    bool power_on = true; // false: load into the running machine (launcher)
+    bool entry_is_routine = false; // the entry is a plain routine: it ends with code 0 when it
+                                   // returns (session_start_routine)
+};
+
+struct HeadlessResult {
+    int exit_code = 0;
+    std::string message; // why a script was refused or a file not written; empty otherwise
+};
+
+// ---- the script ------------------------------------------------------------------------
+
+enum class CommandKind : uint8_t {
+    MOVE,
+    GLIDE,
+    DOWN,
+    UP,
+    CLICK,
+    KEY,
+    TYPE,
+    WAIT,
+    SHOT,
+    DUMP,
+    SOUND,
+    DISK,
+    PRINTER,
+};
+
+enum class DiskCommand : uint8_t { READ_ONLY, NOT_READY, FULL, FAULT, OK };
+
+struct ScriptCommand {
+    CommandKind kind = CommandKind::WAIT;
+    int line = 0;
+    int x = 0, y = 0;
+    double ms = 0;
+    int button = 0;
+    PcKey key;
+    std::string text; // type's text, or the FILE of shot, dump and sound
+    DiskCommand disk = DiskCommand::OK;
+    uint8_t fault_code = 0;
+    int32_t fault_count = -1;
+    uint64_t amount = 0; // disk full's bytes, printer's "after N"
+    pc::PrinterFault printer = pc::PrinterFault::READY;
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses a whole script before anything runs. On a malformed line returns false with
+// `error` as "line 3: glide needs X Y MS".
+bool parse_script(std::string_view text, Script& out, std::string& error);
+
+// ---- the runner, step by step ------------------------------------------------------------
+
+// Starts `entry` in a session at construction and ends it at destruction. Every call that
+// runs the program does so in virtual time counted from the start, so that a sequence of
+// calls lands on exact ticks however far a machine call overshoots a slice's end.
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options = {});
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+    // Runs the program for `ms` virtual milliseconds (or until it ends).
+    void run_ms(double ms);
+    void run_until(uint64_t tick);
+    uint64_t time_ticks() const { return time_ticks_; } // where the runs so far end
+
+    // The stylus at once on the tablet spot of picture pixel (x, y), or gliding there.
+    void move(int x, int y);
+    void glide(int x, int y, double ms);
+    void press(int button = 0);
+    void release(int button = 0);
+    void click(int button = 0); // press, CLICK_HOLD_MS, release, CLICK_HOLD_MS
+
+    // Keys: at once, no time passes. `key` by name returns false for an unknown name.
+    bool key(std::string_view name);
+    void key(PcKey k);
+    void type(std::string_view text); // each character, TYPE_GAP_MS apart
+
+    // The last complete frame (all black before the first), and video memory itself.
+    const pc::Frame& frame();
+    const uint8_t* video_memory() const;
+
+    // The speaker from now on, as samples at pc::AUDIO_RATE_HZ.
+    void start_sound();
+    const std::vector<int16_t>& sound() const { return sound_; }
+    bool sound_on() const { return recording_; }
+
+    SessionState state() const;
+    bool running() const { return state() == SessionState::RUNNING; }
+    // The program's exit code; EXIT_STILL_RUNNING while it runs.
+    int exit_code() const;
+
+    // One script command; relative file names go to `output_dir`. False with `error` when
+    // a file cannot be written.
+    bool run_command(
+        const ScriptCommand& command, const std::string& output_dir, std::string& error);
+    // The end of a script: the sound file is written, a running program ended. Returns the
+    // exit code of the run.
+    HeadlessResult finish();
+
+private:
+    void take_sound();
+    bool write_sound(std::string& error);
+
+    uint64_t time_ticks_ = 0;
+    uint64_t sound_ticks_ = 0; // samples taken up to here
+    bool recording_ = false;
+    std::string sound_path_;
+    std::vector<int16_t> sound_;
+    std::unique_ptr<pc::Frame> frame_;
+    bool finished_ = false;
+};
+
+// A whole script: parsed, then run command by command.
+HeadlessResult run_headless(
+    ProgramEntry entry, std::string_view script, const HeadlessOptions& options = {});
+
+// A script file; relative FILE names go next to it unless `options.output_dir` says otherwise.
+HeadlessResult run_headless_file(
+    ProgramEntry entry, const std::string& script_path, HeadlessOptions options = {});
+
+} // namespace host

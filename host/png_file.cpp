@@ -1,0 +1,77 @@
+// PNG files through libpng's simplified API, which handles every colour type for reading
+// and needs no setjmp handling of our own.
+#include "host/png_file.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+    constexpr int FRAME_WIDTH = 320;
+    constexpr int FRAME_HEIGHT = 200;
+
+    void set_error(std::string* error, const std::string& text)
+    {
+        if (error)
+            *error = text;
+    }
+
+} // namespace
+
+bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = FRAME_WIDTH;
+    image.height = FRAME_HEIGHT;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(
+            &image, path.c_str(), 0, &frame.rgb[0][0][0], FRAME_WIDTH * 3, nullptr)) {
+        set_error(error, path + ": " + image.message);
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool read_png(const std::string& path, RgbImage& out, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        set_error(error, path + ": " + image.message);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+        set_error(error, path + ": " + image.message);
+        png_image_free(&image);
+        out = {};
+        return false;
+    }
+    return true;
+}
+
+bool read_frame_png(const std::string& path, pc::Frame& out, std::string* error)
+{
+    RgbImage image;
+    if (!read_png(path, image, error))
+        return false;
+    if (image.width != FRAME_WIDTH || image.height != FRAME_HEIGHT) {
+        set_error(error, path + ": not a 320 x 200 picture");
+        return false;
+    }
+    std::memcpy(&out.rgb[0][0][0], image.rgb.data(), image.rgb.size());
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,28 @@
+// PNG pictures of frames: 320 x 200 RGB written with libpng, and read back so that tests
+// can compare a frame with a golden picture kept in the repository.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace host {
+
+// Writes `frame` as an 8-bit RGB PNG of 320 x 200. Returns false (with `error` set) when
+// the file cannot be written.
+bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error = nullptr);
+
+// Any PNG as 8-bit RGB rows, top first (palette, grey and alpha are converted).
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // width * height * 3 bytes
+};
+bool read_png(const std::string& path, RgbImage& out, std::string* error = nullptr);
+
+// Reads a 320 x 200 PNG into a frame; false when the file is not one.
+bool read_frame_png(const std::string& path, pc::Frame& out, std::string* error = nullptr);
+
+} // namespace host

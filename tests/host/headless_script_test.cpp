@@ -1,0 +1,132 @@
+// The script language: malformed lines are refused with their line number and reason
+// before anything runs; good lines become the commands they say.
+#include "host/headless.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
+{
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    // clang-format off
+    const Case CASES[] = {
+        {"wait 10\n\n# note\nglide 1 2",   "line 4: glide needs X Y MS"},
+        {"glide 1 2 x",                    "line 1: glide needs X Y MS (MS is a number of milliseconds)"},
+        {"move 10",                        "line 1: move needs X Y"},
+        {"move 10 20 30",                  "line 1: move needs X Y"},
+        {"move 320 0",                     "line 1: move needs X Y (X is 0 to 319)"},
+        {"move 0 200",                     "line 1: move needs X Y (Y is 0 to 199)"},
+        {"move -1 0",                      "line 1: move needs X Y (X is 0 to 319)"},
+        {"move 1.5 0",                     "line 1: move needs X Y (X is 0 to 319)"},
+        {"down 2",                         "line 1: down takes an optional button 0 or 1"},
+        {"click 0 1",                      "line 1: click takes an optional button 0 or 1"},
+        {"up x",                           "line 1: up takes an optional button 0 or 1"},
+        {"key",                            "line 1: key needs one key name"},
+        {"key Return",                     "line 1: unknown key 'Return'"},
+        {"key a b",                        "line 1: key needs one key name"},
+        {"type",                           "line 1: type needs text"},
+        {"type caf\xC3\xA9",               "line 1: type cannot type the character 0xC3"},
+        {"wait",                           "line 1: wait needs MS"},
+        {"wait -5",                        "line 1: wait needs MS"},
+        {"wait 5ms",                       "line 1: wait needs MS"},
+        {"shot",                           "line 1: shot needs FILE"},
+        {"dump a b",                       "line 1: dump needs FILE"},
+        {"sound",                          "line 1: sound needs FILE"},
+        {"disk",                           "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"disk broken",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"disk full",                      "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"disk full lots",                 "line 1: disk full needs a number of bytes"},
+        {"disk fault 13",                  "line 1: disk fault needs a critical error CODE from 0 to 12"},
+        {"disk fault 4 0",                 "line 1: disk fault's COUNT is a number of operations from 1"},
+        {"disk ok now",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"printer jammed",                 "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"printer nopaper after",          "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"printer error before 10",        "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"wait 1\r\njump 3\r\n",           "line 2: unknown command 'jump'"},
+        {"Wait 1",                         "line 1: unknown command 'Wait'"},
+    };
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.script);
+        host::Script script;
+        std::string error;
+        EXPECT_FALSE(host::parse_script(c.script, script, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
+{
+    const char* text = "# a drawing\n"
+                       "  move 10 20\n"
+                       "glide 319 199 12.5\n"
+                       "down\n"
+                       "up 1\n"
+                       "click 1\n"
+                       "key Ctrl-C\n"
+                       "type Hello, #1 world\n"
+                       "wait 250\n"
+                       "shot out/a.png\n"
+                       "dump mem.bin\n"
+                       "sound beep.wav\n"
+                       "disk fault 10 3\n"
+                       "disk full 1000\n"
+                       "printer timeout after 400\n"
+                       "disk readonly\n";
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parse_script(text, script, error)) << error;
+    ASSERT_EQ(script.commands.size(), 15u);
+    const std::vector<host::ScriptCommand>& c = script.commands;
+    using K = host::CommandKind;
+    EXPECT_EQ(c[0].kind, K::MOVE);
+    EXPECT_EQ(c[0].line, 2);
+    EXPECT_EQ(c[0].x, 10);
+    EXPECT_EQ(c[0].y, 20);
+    EXPECT_EQ(c[1].kind, K::GLIDE);
+    EXPECT_EQ(c[1].x, 319);
+    EXPECT_EQ(c[1].y, 199);
+    EXPECT_DOUBLE_EQ(c[1].ms, 12.5);
+    EXPECT_EQ(c[2].kind, K::DOWN);
+    EXPECT_EQ(c[2].button, 0);
+    EXPECT_EQ(c[3].kind, K::UP);
+    EXPECT_EQ(c[3].button, 1);
+    EXPECT_EQ(c[4].kind, K::CLICK);
+    EXPECT_EQ(c[4].button, 1);
+    EXPECT_EQ(c[5].kind, K::KEY);
+    EXPECT_EQ(c[5].key.scan, 0x2E);
+    EXPECT_EQ(c[5].key.character, 0x03);
+    EXPECT_EQ(c[6].kind, K::TYPE);
+    EXPECT_EQ(c[6].text, "Hello, #1 world");
+    EXPECT_EQ(c[7].kind, K::WAIT);
+    EXPECT_DOUBLE_EQ(c[7].ms, 250.0);
+    EXPECT_EQ(c[8].kind, K::SHOT);
+    EXPECT_EQ(c[8].text, "out/a.png");
+    EXPECT_EQ(c[9].kind, K::DUMP);
+    EXPECT_EQ(c[10].kind, K::SOUND);
+    EXPECT_EQ(c[10].text, "beep.wav");
+    EXPECT_EQ(c[11].disk, host::DiskCommand::FAULT);
+    EXPECT_EQ(c[11].fault_code, 10);
+    EXPECT_EQ(c[11].fault_count, 3);
+    EXPECT_EQ(c[12].disk, host::DiskCommand::FULL);
+    EXPECT_EQ(c[12].amount, 1000u);
+    EXPECT_EQ(c[13].kind, K::PRINTER);
+    EXPECT_EQ(c[13].printer, pc::PrinterFault::TIMEOUT);
+    EXPECT_EQ(c[13].amount, 400u);
+    EXPECT_EQ(c[14].disk, host::DiskCommand::READ_ONLY);
+    EXPECT_EQ(c[14].line, 16);
+}
+
+TEST(HeadlessScriptTest, TypeKeepsSpacesAfterTheFirst)
+{
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parse_script("type   two  spaces ", script, error)) << error;
+    EXPECT_EQ(script.commands[0].text, "  two  spaces ");
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The headless runner through the real machine: time, stylus, buttons and keys reach the
+// program as the commands say; shots, dumps and sound come out the same on every run.
+#include "host/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include "host/png_file.h"
+#include "host/tablet_map.h"
+#include "host/wav_file.h"
+
+namespace {
+
+constexpr uint16_t UNUSED_PORT = 0x3FF;
+constexpr uint16_t GAME_PORT = 0x201;
+
+// What the routines below saw; reset by the fixture.
+struct Observed {
+    bool started = false;
+    int tablet_x = -1, tablet_y = -1;
+    int measurements = 0;
+    uint16_t keys[16] = {};
+    int key_count = 0;
+    uint64_t press_ticks = 0, release_ticks = 0;
+    uint64_t exit_at_ticks = 0;
+    int exit_code = 0;
+};
+Observed observed;
+
+void busy_wait()
+{
+    observed.started = true;
+    for (;;)
+        pc::port_in(UNUSED_PORT);
+}
+
+// One axis measured the way the paint program's tablet reader does it: channel 2 counts
+// down from 65,536 while the one-shot runs, then is latched.
+int measure_axis(uint8_t mask)
+{
+    while (pc::port_in(GAME_PORT) & 0x0F)
+        ;
+    pc::port_out(0x43, 0xB0);
+    pc::disable_interrupts();
+    pc::port_out(0x42, 0);
+    pc::port_out(0x42, 0);
+    pc::enable_interrupts();
+    pc::port_out(GAME_PORT, 0);
+    while (pc::port_in(GAME_PORT) & mask)
+        ;
+    pc::disable_interrupts();
+    pc::port_out(0x43, 0x80);
+    int low = pc::port_in(0x42);
+    int high = pc::port_in(0x42);
+    pc::enable_interrupts();
+    return (0x10000 - (low | (high << 8))) & 0xFFFF;
+}
+
+// The paint program's starting calibration: minimum 200, margin 18, span 1,164, factor 28.
+int scale(int count, int divisor, int max)
+{
+    int v = std::clamp(count - 200 - 18, 0, 1'164);
+    return std::min(v * 28 / divisor, max);
+}
+
+void measure_tablet_forever()
+{
+    pc::port_out(0x21, 0xFF); // no interrupt may lengthen a measurement
+    pc::port_out(0x61, uint8_t((pc::port_in(0x61) & ~2) | 1));
+    for (;;) {
+        int x = scale(measure_axis(1), 102, 319);
+        int y = scale(measure_axis(2), 163, 199);
+        observed.tablet_x = x;
+        observed.tablet_y = y;
+        ++observed.measurements;
+    }
+}
+
+void read_keys_forever()
+{
+    for (;;) {
+        pc::Registers r;
+        r.ax = 0x0100;
+        pc::interrupt(0x16, r);
+        if (r.zero)
+            continue;
+        r.ax = 0x0000;
+        pc::interrupt(0x16, r);
+        if (observed.key_count < 16)
+            observed.keys[observed.key_count++] = r.ax;
+    }
+}
+
+void watch_button_forever()
+{
+    bool was_down = false;
+    for (;;) {
+        bool down = !(pc::port_in(GAME_PORT) & 0x10);
+        if (down && !was_down)
+            observed.press_ticks = pc::now();
+        if (!down && was_down)
+            observed.release_ticks = pc::now();
+        was_down = down;
+    }
+}
+
+void exit_at_tick()
+{
+    observed.started = true;
+    while (pc::now() < observed.exit_at_ticks)
+        pc::port_in(UNUSED_PORT);
+    throw pc::ProgramExit { observed.exit_code };
+}
+
+// Sets the 16-colour mode, then keeps changing video memory and the speaker at times that
+// depend only on the clock.
+void paint_and_beep()
+{
+    pc::Registers r;
+    r.ax = 0x0009;
+    pc::interrupt(0x10, r);
+    uint8_t* memory = pc::video_memory();
+    uint32_t step = 0;
+    for (;;) {
+        for (uint32_t i = 0; i < 64; ++i)
+            memory[(step * 97 + i * 131) % pc::VIDEO_BYTES] = uint8_t(step * 17 + i);
+        pc::port_out(0x61, uint8_t((pc::port_in(0x61) & 0xFC) | ((step & 1) << 1)));
+        pc::cpu_delay(40 + (step % 7) * 30);
+        ++step;
+    }
+}
+
+// A square wave on the speaker data bit alone: 100 delay turns per half cycle.
+void toggle_speaker()
+{
+    uint8_t base = uint8_t(pc::port_in(0x61) & 0xFC);
+    for (;;) {
+        pc::port_out(0x61, uint8_t(base | 2));
+        pc::cpu_delay(100);
+        pc::port_out(0x61, base);
+        pc::cpu_delay(100);
+    }
+}
+
+std::vector<uint8_t> file_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        observed = {};
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path()
+            / ("pictavel_headless_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        options.machine.disk_dir = dir.string();
+        options.machine.time_of_day_ticks = 0;
+        options.entry_is_routine = true;
+        options.output_dir = dir.string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    host::HeadlessOptions options;
+};
+
+TEST_F(HeadlessTest, WaitAdvancesTheClockByExactlyItsTicks)
+{
+    host::HeadlessRunner runner(busy_wait, options);
+    struct Case {
+        double ms;
+        uint64_t ticks;
+    };
+    // clang-format off
+    constexpr Case CASES[] = {{1, 1'193}, {0.5, 597}, {16.7, 19'926}, {1000, 1'193'182}, {0, 0}, {50, 59'659}};
+    // clang-format on
+    uint64_t expected = 0;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.ms);
+        runner.run_ms(c.ms);
+        expected += c.ticks;
+        EXPECT_EQ(runner.time_ticks(), expected);
+        EXPECT_EQ(pc::now(), expected);
+    }
+}
+
+TEST_F(HeadlessTest, MovePutsTheStylusWhereTheProgramReadsThatPixel)
+{
+    host::HeadlessRunner runner(measure_tablet_forever, options);
+    // clang-format off
+    constexpr int SPOTS[][2] = {{0, 0}, {319, 199}, {160, 100}, {1, 198}, {318, 1}, {77, 123}};
+    // clang-format on
+    for (const auto& spot : SPOTS) {
+        SCOPED_TRACE(std::to_string(spot[0]) + "," + std::to_string(spot[1]));
+        runner.move(spot[0], spot[1]);
+        EXPECT_DOUBLE_EQ(pc::game_port_stylus_x(), host::tablet_spot_x(spot[0]));
+        EXPECT_DOUBLE_EQ(pc::game_port_stylus_y(), host::tablet_spot_y(spot[1]));
+        runner.run_ms(10); // the measurement under way finishes, the next one sees the move
+        int before = observed.measurements;
+        runner.run_ms(10);
+        EXPECT_GT(observed.measurements, before);
+        EXPECT_EQ(observed.tablet_x, spot[0]);
+        EXPECT_EQ(observed.tablet_y, spot[1]);
+    }
+}
+
+TEST_F(HeadlessTest, GlideEndsOnItsSpotAfterItsTime)
+{
+    host::HeadlessRunner runner(measure_tablet_forever, options);
+    runner.move(10, 10);
+    runner.run_ms(5);
+    uint64_t start = runner.time_ticks();
+    runner.glide(300, 150, 100);
+    EXPECT_EQ(runner.time_ticks(), start + 119'318);
+    runner.run_ms(10);
+    EXPECT_EQ(observed.tablet_x, 300);
+    EXPECT_EQ(observed.tablet_y, 150);
+}
+
+TEST_F(HeadlessTest, KeysArriveInTheBiosBufferInOrder)
+{
+    host::HeadlessRunner runner(read_keys_forever, options);
+    EXPECT_TRUE(runner.key("a"));
+    EXPECT_TRUE(runner.key("Enter"));
+    EXPECT_TRUE(runner.key("F1"));
+    EXPECT_FALSE(runner.key("NoSuchKey"));
+    runner.run_ms(20);
+    runner.type("Hi!");
+    runner.run_ms(20);
+    const uint16_t expected[] = { 0x1E61, 0x1C0D, 0x3B00, 0x2348, 0x1769, 0x0221 };
+    ASSERT_EQ(observed.key_count, 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(observed.keys[i], expected[i]);
+    }
+}
+
+TEST_F(HeadlessTest, ClickHoldsTheButtonFor50Milliseconds)
+{
+    host::HeadlessRunner runner(watch_button_forever, options);
+    runner.run_ms(10);
+    uint64_t pressed = runner.time_ticks();
+    runner.click();
+    EXPECT_EQ(runner.time_ticks(), pressed + 2 * 59'659);
+    EXPECT_GE(observed.press_ticks, pressed);
+    EXPECT_LE(observed.press_ticks, pressed + 2);
+    EXPECT_GE(observed.release_ticks, pressed + 59'659);
+    EXPECT_LE(observed.release_ticks, pressed + 59'659 + 2);
+}
+
+TEST_F(HeadlessTest, ExitCodeIsTheProgramsOrSaysItStillRanOrTheScriptWasBad)
+{
+    struct Case {
+        const char* script;
+        int exit_code;
+        const char* message;
+        bool started;
+    };
+    // clang-format off
+    const Case CASES[] = {
+        {"wait 200\n",             3,  "",                        true},
+        {"wait 50\nwait 49\n",     64, "",                        true},
+        {"wait 50\nwait x\n",      2,  "line 2: wait needs MS",   false},
+        {"wait 500\nshot /nonexistent-folder/a.png\n", 2, "line 2: /nonexistent-folder/a.png: ", true},
+    };
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.script);
+        observed = { .exit_at_ticks = 119'318, .exit_code = 3 }; // 100 ms
+        host::HeadlessResult result = host::run_headless(exit_at_tick, c.script, options);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_EQ(result.message.substr(0, std::string(c.message).size()), c.message);
+        EXPECT_EQ(observed.started, c.started);
+    }
+}
+
+TEST_F(HeadlessTest, SameScriptTwiceGivesIdenticalShotsDumpsAndSound)
+{
+    const char* script = "wait 100\n"
+                         "sound beep.wav\n"
+                         "shot first.png\n"
+                         "wait 250\n"
+                         "dump memory.bin\n"
+                         "shot second.png\n"
+                         "wait 100\n";
+    for (const char* run : { "one", "two" }) {
+        std::filesystem::create_directories(dir / run);
+        std::ofstream(dir / run / "script.txt") << script;
+        host::HeadlessOptions o = options;
+        o.output_dir.clear();
+        host::HeadlessResult result
+            = host::run_headless_file(paint_and_beep, (dir / run / "script.txt").string(), o);
+        EXPECT_EQ(result.exit_code, host::EXIT_STILL_RUNNING);
+        EXPECT_EQ(result.message, "");
+    }
+    for (const char* name : { "beep.wav", "first.png", "second.png", "memory.bin" }) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> one = file_bytes(dir / "one" / name);
+        EXPECT_GT(one.size(), 1'000u);
+        EXPECT_EQ(one, file_bytes(dir / "two" / name));
+    }
+    // Not trivially equal: the picture changed between the shots and the sound has both levels.
+    EXPECT_NE(file_bytes(dir / "one" / "first.png"), file_bytes(dir / "one" / "second.png"));
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    ASSERT_TRUE(host::read_wav((dir / "one" / "beep.wav").string(), samples, rate));
+    EXPECT_NEAR(double(samples.size()), 350.0 * 48, 1.0); // 350 ms, cut at whole samples
+    EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0);
+    EXPECT_LT(*std::min_element(samples.begin(), samples.end()), 0);
+    std::vector<uint8_t> memory = file_bytes(dir / "one" / "memory.bin");
+    EXPECT_EQ(memory.size(), pc::VIDEO_BYTES);
+}
+
+TEST_F(HeadlessTest, SpeakerToggledEvery100DelayTurnsSoundsAt1400Hertz)
+{
+    host::HeadlessResult result
+        = host::run_headless(toggle_speaker, "sound tone.wav\nwait 1000\n", options);
+    ASSERT_EQ(result.exit_code, host::EXIT_STILL_RUNNING) << result.message;
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    ASSERT_TRUE(host::read_wav((dir / "tone.wav").string(), samples, rate));
+    ASSERT_EQ(rate, 48'000u);
+    ASSERT_EQ(samples.size(), 48'000u);
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    // 425 ticks per half cycle plus two port accesses: 1,400 Hz, two crossings per cycle.
+    double hertz = crossings / 2.0;
+    EXPECT_NEAR(hertz, 1'400.0, 10.0) << hertz;
+}
+
+} // namespace
