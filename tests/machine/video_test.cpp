@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "machine/machine.h"
-// machine.h before devices.h: devices.h uses MachineConfig without including it
 #include "machine/devices.h"
 #include "machine/font.h"
+#include "machine/machine.h"
 
 namespace {
 
