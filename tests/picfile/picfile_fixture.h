@@ -1,0 +1,64 @@
+// A reset paint program on a powered machine whose disk is a fresh temporary folder, with
+// the interrupt handlers installed, and helpers for files and the speaker.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "display/raster.h"
+#include "display/video.h"
+#include "machine/machine.h"
+
+class PicfileFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        disk = std::filesystem::temp_directory_path()
+            / (std::string("pictavel_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(disk);
+        std::filesystem::create_directories(disk);
+        pc::MachineConfig config;
+        config.disk_dir = disk.string();
+        pc::machine_power_on(config);
+        reset_program_state(PAINT_PROGRAM);
+        set_video_mode(9);
+        install_interrupts();
+        pc::enable_interrupts();
+    }
+    void TearDown() override
+    {
+        remove_interrupts();
+        std::filesystem::remove_all(disk);
+    }
+
+    void write_file(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(disk / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint8_t> read_file(const std::string& name)
+    {
+        std::ifstream in(disk / name, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+    // Speaker level changes since the last call: a click makes about 16, the error tone
+    // about 500.
+    static int speaker_edges()
+    {
+        std::vector<int16_t> samples(48'000 * 4);
+        const size_t n = pc::speaker_take_samples(samples.data(), samples.size(), pc::now());
+        int edges = 0;
+        for (size_t i = 1; i < n; ++i)
+            edges += (samples[i] > 0) != (samples[i - 1] > 0);
+        return edges;
+    }
+
+    std::filesystem::path disk;
+};
