@@ -314,7 +314,11 @@ void video_write(uint16_t port, uint8_t value)
     }
 }
 
-void video_frame_event() { catch_up(); }
+void video_frame_event()
+{
+    catch_up();
+    event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS); // the core cleared it
+}
 
 void video_set_mode(uint8_t mode)
 {
