@@ -1,0 +1,232 @@
+// The printer: the byte stream of interrupt 17h parsed into raster lines, pages written
+// out as PNG pictures with their raw bytes, and the status faults on demand.
+#include "machine/printer.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "machine/core.h"
+#include "machine/devices.h"
+#include "machine/png_writer.h"
+
+namespace pc {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    constexpr uint8_t ESC_BYTE = 0x1B;
+    constexpr size_t PLANES_BYTES = 3 * PRINT_PLANE_BYTES;
+    constexpr size_t PRINT_MAX_LINES = 4'000; // a runaway stream stops growing the page here
+
+    // Where the parser is in the stream:
+    //   IDLE     between lines: ESC opens a raster line, 0 may open the closing line
+    //   ESC      seen ESC, waiting for "C"
+    //   ESC_C    seen ESC "C", waiting for "P"
+    //   PLANES   taking the 240 plane bytes of a raster line
+    //   ZEROS    counting the zero bytes of a closing line
+    enum class Parse : uint8_t { IDLE, ESC, ESC_C, PLANES, ZEROS };
+
+    struct PrinterState {
+        fs::path dir;
+        uint8_t fault_status = 0; // the fault in force: 0 none
+        uint8_t pending_status = 0; // a fault that comes after `pending_after_bytes`
+        uint64_t pending_after_bytes = 0;
+        Parse parse = Parse::IDLE;
+        size_t count = 0; // plane bytes or zero bytes of the line in progress
+        std::array<uint8_t, PLANES_BYTES> line = {};
+        std::vector<std::array<uint8_t, PLANES_BYTES>> lines;
+        std::vector<uint8_t> raw; // every byte of the current print
+        std::vector<std::string> written;
+        unsigned next_number = 1;
+    };
+
+    PrinterState printer;
+
+    // clang-format off
+constexpr uint8_t FAULT_STATUS[] = {
+    0,                                   // READY
+    PRINTER_NO_PAPER | PRINTER_SELECTED, // NO_PAPER
+    PRINTER_IO_ERROR | PRINTER_SELECTED, // IO_ERROR
+    PRINTER_TIMEOUT | PRINTER_SELECTED,  // TIMEOUT
+};
+    // clang-format on
+
+    // The eight mixtures of the three inks on white paper: index bit n is plane n.
+    constexpr std::array<PngColour, 8> make_ink_palette()
+    {
+        std::array<PngColour, 8> palette = {};
+        for (int i = 0; i < 8; ++i) {
+            uint8_t red = (i & 4) ? 0 : 255; // plane 2: cyan takes the red away
+            uint8_t green = (i & 1) ? 0 : 255; // plane 0: magenta takes the green away
+            uint8_t blue = (i & 2) ? 0 : 255; // plane 1: yellow takes the blue away
+            palette[i] = { red, green, blue };
+        }
+        return palette;
+    }
+    constexpr std::array<PngColour, 8> INK_PALETTE = make_ink_palette();
+
+    std::string numbered_name(unsigned n, const char* extension)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "PRINT%03u.%s", n, extension);
+        return name;
+    }
+
+    // Writes the print in progress, if there is one, under the next free number.
+    void finish_print()
+    {
+        if (printer.lines.empty() && printer.raw.empty())
+            return;
+        int height = std::max<int>(PRINT_PAGE_LINES, int(printer.lines.size()));
+        std::vector<uint8_t> dots(size_t(PRINT_WIDTH_DOTS) * size_t(height), 0);
+        for (size_t y = 0; y < printer.lines.size(); ++y)
+            for (int plane = 0; plane < 3; ++plane)
+                for (int x = 0; x < PRINT_WIDTH_DOTS; ++x) {
+                    uint8_t byte
+                        = printer.lines[y][size_t(plane) * PRINT_PLANE_BYTES + size_t(x / 8)];
+                    if (byte & (0x80 >> (x % 8)))
+                        dots[y * PRINT_WIDTH_DOTS + size_t(x)] |= uint8_t(1 << plane);
+                }
+        std::vector<uint8_t> png
+            = png_encode_indexed(PRINT_WIDTH_DOTS, uint32_t(height), INK_PALETTE, dots);
+
+        std::error_code ec;
+        fs::create_directories(printer.dir, ec);
+        // Never overwrite: the first number whose picture and byte file are both free.
+        for (;; ++printer.next_number) {
+            fs::path picture = printer.dir / numbered_name(printer.next_number, "PNG");
+            fs::path bytes = printer.dir / numbered_name(printer.next_number, "PRN");
+            if (fs::exists(fs::symlink_status(picture, ec))
+                || fs::exists(fs::symlink_status(bytes, ec)))
+                continue;
+            if (write_whole_file(picture.string(), png)
+                && write_whole_file(bytes.string(), printer.raw))
+                printer.written.push_back(picture.string());
+            ++printer.next_number;
+            break;
+        }
+        printer.lines.clear();
+        printer.raw.clear();
+    }
+
+    void take_byte(uint8_t b)
+    {
+        printer.raw.push_back(b);
+        switch (printer.parse) {
+        case Parse::IDLE:
+            if (b == ESC_BYTE) {
+                printer.parse = Parse::ESC;
+            } else if (b == 0) {
+                printer.parse = Parse::ZEROS;
+                printer.count = 1;
+            }
+            break;
+        case Parse::ESC:
+            printer.parse = b == 'C' ? Parse::ESC_C : b == ESC_BYTE ? Parse::ESC : Parse::IDLE;
+            break;
+        case Parse::ESC_C:
+            printer.parse = b == 'P' ? Parse::PLANES : Parse::IDLE;
+            printer.count = 0;
+            break;
+        case Parse::PLANES:
+            printer.line[printer.count++] = b;
+            if (printer.count == PLANES_BYTES) {
+                if (printer.lines.size() < PRINT_MAX_LINES)
+                    printer.lines.push_back(printer.line);
+                printer.parse = Parse::IDLE;
+            }
+            break;
+        case Parse::ZEROS:
+            if (b == 0) {
+                if (++printer.count == PRINT_LINE_BYTES) {
+                    printer.parse = Parse::IDLE;
+                    finish_print();
+                }
+            } else {
+                printer.parse = b == ESC_BYTE ? Parse::ESC : Parse::IDLE;
+            }
+            break;
+        }
+    }
+
+    uint8_t status() { return printer.fault_status ? printer.fault_status : PRINTER_READY; }
+
+} // namespace
+
+void printer_service(Registers& r)
+{
+    advance(BIOS_CALL_COST_TICKS);
+    if (r.dx != 0) {
+        r.set_ah(PRINTER_TIMEOUT); // no printer on the other ports
+        return;
+    }
+    switch (r.ah()) {
+    case 0x00:
+        if (printer.fault_status) {
+            // The byte is refused and the paper comes out as it stands: the line in
+            // progress is lost, the lines before it make the print.
+            printer.parse = Parse::IDLE;
+            finish_print();
+        } else {
+            take_byte(r.al());
+            r.set_ah(status()); // this byte went out; a fault due after it shows from now on
+            if (printer.pending_status && --printer.pending_after_bytes == 0) {
+                printer.fault_status = printer.pending_status;
+                printer.pending_status = 0;
+            }
+            return;
+        }
+        break;
+    case 0x01:
+        printer.parse = Parse::IDLE;
+        break;
+    default:
+        break;
+    }
+    r.set_ah(status());
+}
+
+std::string printer_print_path(size_t index)
+{
+    return index < printer.written.size() ? printer.written[index] : std::string();
+}
+
+// ---- machine.h ---------------------------------------------------------------------------
+
+void printer_set_fault(PrinterFault fault, uint64_t after_bytes)
+{
+    uint8_t s = FAULT_STATUS[size_t(fault)];
+    if (after_bytes == 0 || s == 0) {
+        printer.fault_status = s;
+        printer.pending_status = 0;
+    } else {
+        printer.fault_status = 0;
+        printer.pending_status = s;
+        printer.pending_after_bytes = after_bytes;
+    }
+}
+
+size_t printer_prints_written() { return printer.written.size(); }
+
+// ---- devices.h ---------------------------------------------------------------------------
+
+void printer_reset(const MachineConfig& config)
+{
+    printer = {};
+    printer.dir = config.print_dir.empty() ? (config.disk_dir.empty() ? "." : config.disk_dir)
+                                           : config.print_dir;
+    set_vector(0x17, { .routine = printer_service });
+}
+
+void printer_end_session()
+{
+    printer.parse = Parse::IDLE;
+    finish_print();
+}
+
+} // namespace pc
