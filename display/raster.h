@@ -16,8 +16,8 @@ using Palette = std::array<uint8_t, 16>;
 constexpr uint8_t MENU_PALETTE_ENTRIES = 4;
 
 // clang-format off
-constexpr Palette standard_palette = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-constexpr Palette menu_palette     = {0, 2, 4, 6};   // black, green, red, brown; 4 entries used
+inline constexpr Palette standard_palette = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+inline constexpr Palette menu_palette     = {0, 2, 4, 6};   // black, green, red, brown; 4 entries used
 // clang-format on
 
 // One step of a schedule: `routine` runs when the timer interrupt fires, then the timer
@@ -76,26 +76,26 @@ void write_standard_palette_at_retrace();
 
 // clang-format off
 // No split: the whole screen keeps the palette last loaded.
-constexpr RasterStep schedule_plain[] = {
+inline constexpr RasterStep schedule_plain[] = {
     {no_palette_change, 65'535},
     {nullptr,           65'535},
 };
 // Main menu: menu colours over the heading, the tool grid and the brush strip, the
 // picture's from just above the swatch strip (y 175).
-constexpr RasterStep schedule_menu[] = {
+inline constexpr RasterStep schedule_menu[] = {
     {write_menu_palette_at_retrace, 13'780},
     {write_picture_palette,          4'370},
     {nullptr,                       19'886},
 };
 // Pattern editor: menu colours down to y 80, the picture's from y 107 on.
-constexpr RasterStep schedule_pattern_editor[] = {
+inline constexpr RasterStep schedule_pattern_editor[] = {
     {write_menu_palette_at_retrace,  7'700},
     {write_picture_palette,         10'510},
     {nullptr,                       19'886},
 };
 // Colour menu: all 16 hardware colours over the grid (y 0 to 83), menu colours over the
 // texts (y 92 to 159), the picture's over the swatch strip.
-constexpr RasterStep schedule_colour_menu[] = {
+inline constexpr RasterStep schedule_colour_menu[] = {
     {write_standard_palette_at_retrace, 7'560},
     {write_menu_palette,                5'542},
     {write_picture_palette,             2'438},

@@ -1,0 +1,290 @@
+// The tablet as the user meets it: the stylus's one-shot timed in ticks, every picture
+// pixel reachable at its spot, the calibration widening to odd readings, the jump filter
+// and average, the show program's learned calibration, and the buttons and keys as events.
+#include "input/tablet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/program.h"
+#include "display/raster.h"
+#include "display/video.h"
+#include "host/tablet_map.h"
+#include "input/keyboard.h"
+#include "input/pointer.h"
+#include "machine/game_port.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
+
+namespace {
+
+class TabletTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(PAINT_PROGRAM); }
+
+    static void start(const ProgramInfo& info)
+    {
+        pc::machine_power_on({ .time_of_day_ticks = 0 });
+        reset_program_state(info);
+        set_video_mode(9);
+    }
+    static void stylus_at_pixel(int x, int y)
+    {
+        pc::game_port_set_stylus(host::tablet_spot_x(x), host::tablet_spot_y(y));
+    }
+    // The stylus where read_axis counts `rx` and `ry` ticks.
+    static void stylus_at_count(int rx, int ry)
+    {
+        pc::game_port_set_stylus(double(rx) - pc::GAME_PORT_MEASURE_OVERHEAD_TICKS,
+            double(ry) - pc::GAME_PORT_MEASURE_OVERHEAD_TICKS);
+    }
+    static void read_times(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            read_tablet();
+    }
+    // Types a key and waits until the BIOS has it in its buffer.
+    static void type_key(uint8_t scan, uint8_t character)
+    {
+        pc::keyboard_press(scan, character);
+        for (int i = 0; i < 1'000 && !key_waiting(); ++i)
+            pc::cpu_delay(100);
+        ASSERT_TRUE(key_waiting());
+    }
+};
+
+TEST_F(TabletTest, ReadAxisCountsTheOneShotEvenUnderTheRasterSplit)
+{
+    struct Case {
+        double stylus_ticks;
+        uint16_t count;
+    };
+    const Case cases[] = { { 200.0, 204 }, { 583.5, 588 }, { 1'400.0, 1'404 }, { 2'000.0, 2'004 } };
+    for (bool split : { false, true }) {
+        start(PAINT_PROGRAM);
+        if (split) {
+            install_interrupts();
+            select_schedule(schedule_colour_menu);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (split ? "split " : "") << c.stylus_ticks);
+            pc::game_port_set_stylus(c.stylus_ticks, c.stylus_ticks);
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_EQ(read_axis(0), c.count);
+                ASSERT_EQ(read_axis(1), c.count);
+            }
+        }
+    }
+}
+
+TEST_F(TabletTest, EveryPixelSpotGivesThatPixelAfterFourReadings)
+{
+    stylus_at_pixel(0, 100);
+    read_times(5);
+    for (int x = 0; x <= 319; ++x) {
+        stylus_at_pixel(x, 100);
+        read_times(4);
+        ASSERT_EQ(tablet.tablet_x, x);
+        ASSERT_EQ(tablet.tablet_y, 100) << "x " << x;
+    }
+    stylus_at_pixel(160, 0);
+    read_times(5);
+    for (int y = 0; y <= 199; ++y) {
+        stylus_at_pixel(160, y);
+        read_times(4);
+        ASSERT_EQ(tablet.tablet_y, y);
+        ASSERT_EQ(tablet.tablet_x, 160) << "y " << y;
+    }
+}
+
+TEST_F(TabletTest, JumpsAreDroppedAndSmallStepsAveraged)
+{
+    stylus_at_pixel(100, 50);
+    read_times(5);
+    ASSERT_EQ(tablet.tablet_x, 100);
+    struct Step {
+        int scaled_x;
+        int16_t tablet_x; // the average of this reading and the three accepted before it
+    };
+    const Step steps[] = {
+        { 103, 100 }, // (103 + 100 + 100 + 100) div 4
+        { 104, 101 }, // (104 + 103 + 100 + 100) div 4
+        { 111, 101 }, // 7 from the last reading: dropped, the position stays
+        { 112, 104 }, // 1 from the dropped 111: (112 + 104 + 103 + 100) div 4
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "reading " << s.scaled_x);
+        stylus_at_pixel(s.scaled_x, 50);
+        read_tablet();
+        EXPECT_EQ(tablet.tablet_x, s.tablet_x);
+        EXPECT_EQ(tablet.tablet_y, 50);
+    }
+}
+
+TEST_F(TabletTest, ReadingsAtAndBeyondTheEdgesMapToTheEdges)
+{
+    struct Case {
+        const char* name;
+        int raw;
+        int16_t pixel;
+        int16_t minimum, maximum;
+    };
+    const Case cases[] = {
+        { "inside the low margin", 210, 0, 200, 1'400 },
+        { "inside the high margin", 1'390, 319, 200, 1'400 },
+        { "below the minimum", 150, 0, 150, 1'400 },
+        { "above the maximum", 1'500, 319, 200, 1'500 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(PAINT_PROGRAM);
+        stylus_at_count(c.raw, 700);
+        read_times(6);
+        EXPECT_EQ(tablet.tablet_x, c.pixel);
+        EXPECT_EQ(tablet.axis_x.minimum, c.minimum);
+        EXPECT_EQ(tablet.axis_x.maximum, c.maximum);
+    }
+}
+
+TEST_F(TabletTest, WidenedRangeRescalesTheWholeTablet)
+{
+    stylus_at_count(1'500, 700);
+    read_times(6);
+    // 1,300 counts now: margin 19, span 1,262, factor 25, divisor 98.
+    struct Case {
+        int raw;
+        int16_t pixel;
+    };
+    const Case cases[] = { { 219, 0 }, { 850, 160 }, { 1'480, 319 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.raw);
+        stylus_at_count(c.raw, 700);
+        read_times(6);
+        EXPECT_EQ(tablet.tablet_x, c.pixel);
+    }
+}
+
+TEST_F(TabletTest, ShowProgramLearnsTheRangeFromTwoOppositeCorners)
+{
+    start(SHOW_PROGRAM);
+    stylus_at_count(200, 200);
+    read_times(3);
+    stylus_at_count(1'400, 1'400);
+    read_times(3);
+    for (int x = 0; x <= 319; x += 3) {
+        stylus_at_pixel(x, 120);
+        read_times(6);
+        ASSERT_EQ(tablet.tablet_x, x);
+        ASSERT_EQ(tablet.tablet_y, 120) << "x " << x;
+    }
+}
+
+TEST_F(TabletTest, ShowProgramPointerRunsToTheEdgesBeforeTheRangeIsLearned)
+{
+    start(SHOW_PROGRAM);
+    stylus_at_count(700, 700);
+    read_times(5);
+    EXPECT_EQ(tablet.axis_x.minimum, 700);
+    EXPECT_EQ(tablet.axis_x.maximum, 700);
+    EXPECT_TRUE(tablet.tablet_x == 0 || tablet.tablet_x == 319) << tablet.tablet_x;
+}
+
+struct Poll {
+    bool primary_down;
+    bool secondary_down;
+    uint8_t key; // typed before the poll; 0 for none
+    uint16_t event;
+};
+
+TEST_F(TabletTest, ButtonsAndKeysBecomeEvents)
+{
+    struct Case {
+        const char* name;
+        uint16_t primary_button;
+        std::vector<Poll> polls;
+    };
+    const Case cases[] = {
+        { "primary press, hold, release", 0,
+            { { false, false, 0, EVENT_UP }, { true, false, 0, EVENT_PRESSED },
+                { true, false, 0, EVENT_HELD }, { false, false, 0, EVENT_RELEASED },
+                { false, false, 0, EVENT_UP } } },
+        { "secondary held gives one event", 0,
+            { { false, true, 0, EVENT_SECONDARY }, { false, true, 0, EVENT_RELEASED },
+                { false, true, 0, EVENT_UP }, { false, false, 0, EVENT_UP },
+                { false, true, 0, EVENT_SECONDARY } } },
+        { "key while the primary is held", 0,
+            { { true, false, 0, EVENT_PRESSED }, { true, false, 0, EVENT_HELD },
+                { true, false, 'a', EVENT_KEY }, { true, false, 0, EVENT_HELD } } },
+        { "key with nothing held", 0,
+            { { false, false, 'q', EVENT_KEY }, { false, false, 0, EVENT_RELEASED },
+                { false, false, 0, EVENT_UP } } },
+        { "button 1 as the primary", 1,
+            { { true, false, 0, EVENT_PRESSED }, { true, true, 0, EVENT_SECONDARY },
+                { true, true, 0, EVENT_HELD } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(PAINT_PROGRAM);
+        tablet.primary_button = c.primary_button;
+        int step = 0;
+        for (const Poll& p : c.polls) {
+            SCOPED_TRACE(testing::Message() << "poll " << step++);
+            pc::game_port_set_button(int(c.primary_button), p.primary_down);
+            pc::game_port_set_button(int(c.primary_button ^ 1), p.secondary_down);
+            if (p.key)
+                type_key(0x10, p.key);
+            poll_buttons();
+            EXPECT_EQ(pointer.event, p.event);
+            if (p.key)
+                EXPECT_EQ(pointer.key, p.key);
+        }
+    }
+}
+
+TEST_F(TabletTest, KeyEventsKeepSevenBitsOfTheCharacter)
+{
+    struct Case {
+        uint8_t character;
+        uint8_t key;
+    };
+    const Case cases[] = { { 'a', 'a' }, { 0xE1, 0x61 }, { 0x00, 0x00 }, { 0x80, 0x00 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "character " << int(c.character));
+        type_key(0x48, c.character);
+        EXPECT_EQ(poll_key(), 1);
+        EXPECT_EQ(pointer.event, EVENT_KEY);
+        EXPECT_EQ(pointer.key, c.key);
+        EXPECT_EQ(key_waiting(), 0);
+        EXPECT_EQ(poll_key(), 0);
+    }
+}
+
+TEST_F(TabletTest, FirstButtonFoundPressedBecomesThePrimary)
+{
+    for (int button : { 0, 1 }) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        start(PAINT_PROGRAM);
+        pc::game_port_set_button(button, true);
+        learn_primary_button();
+        EXPECT_EQ(tablet.primary_button, button);
+    }
+}
+
+TEST_F(TabletTest, AnyButtonAndKeyOrButtonSeeWhatStopsALongOperation)
+{
+    EXPECT_EQ(any_button_down(), 0);
+    EXPECT_EQ(key_or_button(), 0);
+    pc::game_port_set_button(1, true);
+    EXPECT_EQ(any_button_down(), 1);
+    EXPECT_EQ(key_or_button(), 1);
+    pc::game_port_set_button(1, false);
+    type_key(0x39, ' ');
+    EXPECT_EQ(key_or_button(), 1);
+    EXPECT_EQ(pointer.event, EVENT_KEY);
+    EXPECT_EQ(pointer.key, ' ');
+}
+
+} // namespace
