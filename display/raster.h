@@ -49,21 +49,6 @@ constexpr uint8_t OLD_TIMER_VECTOR = 0x61;
 constexpr uint8_t OLD_KEYBOARD_VECTOR = 0x62;
 constexpr uint8_t DATA_SEGMENT_VECTOR = 0x63;
 
-// What the handlers share with the main thread, and the palette the colour menu edits.
-struct RasterState {
-    Palette picture_palette = standard_palette;
-    uint8_t interrupt_seen = 0; // set by both handlers on every interrupt
-    uint8_t frame_started = 0; // set by timer_isr when it wraps to the first step
-    uint16_t clock_credit = 0; // end credits; a carry out of 16 bits is one BIOS tick
-    RasterSchedule schedule = nullptr;
-    RasterSchedule next_step = nullptr;
-};
-extern RasterState raster;
-
-// The palette that colour lookups outside the gate array use (magnified view, printer,
-// picture files): always the picture's.
-inline Palette* const current_palette = &raster.picture_palette;
-
 // Step routines. The two without "_at_retrace" load at a line blanking with the video
 // signal off (one blank line) and are also called directly; the retrace ones wait for the
 // vertical retrace and return when it is over, which keeps a split schedule in step with
@@ -102,6 +87,21 @@ inline constexpr RasterStep schedule_colour_menu[] = {
     {nullptr,                          19'886},
 };
 // clang-format on
+
+// What the handlers share with the main thread, and the palette the colour menu edits.
+struct RasterState {
+    Palette picture_palette = standard_palette;
+    uint8_t interrupt_seen = 0; // set by both handlers on every interrupt
+    uint8_t frame_started = 0; // set by timer_isr when it wraps to the first step
+    uint16_t clock_credit = 0; // end credits; a carry out of 16 bits is one BIOS tick
+    RasterSchedule schedule = schedule_plain; // the handlers start on it when installed
+    RasterSchedule next_step = schedule_plain;
+};
+extern RasterState raster;
+
+// The palette that colour lookups outside the gate array use (magnified view, printer,
+// picture files): always the picture's.
+inline Palette* const current_palette = &raster.picture_palette;
 
 // A split schedule's counts leave room in the frame for its first routine's retrace wait.
 constexpr bool schedule_fits_frame(const RasterStep* s, uint32_t frame_ticks)
