@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "machine/core.h"
 #include "machine/devices.h"
@@ -20,8 +21,12 @@ namespace {
 
     struct GamePortState {
         StylusMotion stylus;
-        std::array<double, 2> axis_end_tick = { 0, 0 }; // a one-shot reads 1 before its end
+        // A one-shot reads 1 before its end. The clock moves in whole ticks, so the end of a
+        // duration of d ticks is kept as the whole tick ceil(fire + d): the same reads.
+        std::array<uint64_t, 2> axis_end_tick = { 0, 0 };
+        uint64_t last_end_tick = 0; // the later of the two
         std::array<bool, 2> button_down = { false, false };
+        uint8_t idle_bits = 0xF0; // what the port reads with both axes done
     };
 
     GamePortState game_port;
@@ -53,24 +58,23 @@ void game_port_reset() { game_port = {}; }
 
 uint8_t game_port_read(uint16_t)
 {
-    double t = double(now());
-    uint8_t value = 0xC0;
-    if (t < game_port.axis_end_tick[0])
-        value |= 0x01;
-    if (t < game_port.axis_end_tick[1])
-        value |= 0x02;
-    if (!game_port.button_down[0])
-        value |= 0x10;
-    if (!game_port.button_down[1])
-        value |= 0x20;
-    return value;
+    // The tablet reader polls this port in its busy waits: keep the usual case short.
+    uint64_t t = now();
+    if (t >= game_port.last_end_tick)
+        return game_port.idle_bits;
+    return uint8_t(game_port.idle_bits | (t < game_port.axis_end_tick[0] ? 0x01 : 0)
+        | (t < game_port.axis_end_tick[1] ? 0x02 : 0));
 }
 
 void game_port_write(uint16_t, uint8_t)
 {
     uint64_t t = now();
-    game_port.axis_end_tick[0] = double(t) + std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t));
-    game_port.axis_end_tick[1] = double(t) + std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_y_at(t));
+    // Limited to at least a tick (a one-shot always runs) and to an hour (no overflow).
+    double x = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t)), 3600.0 * TIMER_HZ);
+    double y = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_y_at(t)), 3600.0 * TIMER_HZ);
+    game_port.axis_end_tick[0] = t + uint64_t(std::ceil(x));
+    game_port.axis_end_tick[1] = t + uint64_t(std::ceil(y));
+    game_port.last_end_tick = std::max(game_port.axis_end_tick[0], game_port.axis_end_tick[1]);
 }
 
 void game_port_set_stylus(double x_ticks, double y_ticks)
@@ -91,8 +95,11 @@ void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick,
 
 void game_port_set_button(int button, bool down)
 {
-    if (button == 0 || button == 1)
-        game_port.button_down[size_t(button)] = down;
+    if (button != 0 && button != 1)
+        return;
+    game_port.button_down[size_t(button)] = down;
+    game_port.idle_bits = uint8_t(
+        0xC0 | (game_port.button_down[0] ? 0 : 0x10) | (game_port.button_down[1] ? 0 : 0x20));
 }
 
 double game_port_stylus_x() { return stylus_x_at(now()); }
