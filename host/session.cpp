@@ -90,9 +90,14 @@ namespace {
         session.baton->host_turn.acquire();
     }
 
+    // A routine ends the way a program does, through DOS function 4Ch with code 0. Should
+    // the routine have taken vector 21h away, it ends all the same.
     void routine_wrapper()
     {
         session.routine();
+        pc::Registers r;
+        r.ax = 0x4C00;
+        pc::interrupt(0x21, r);
         throw pc::ProgramExit { 0 };
     }
 
