@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/pc.h"
@@ -103,13 +104,15 @@ extern RasterState raster;
 // picture files): always the picture's.
 inline Palette* const current_palette = &raster.picture_palette;
 
-// A split schedule's counts leave room in the frame for its first routine's retrace wait.
-constexpr bool schedule_fits_frame(const RasterStep* s, uint32_t frame_ticks)
+// A split schedule's counts leave room in the frame for its first routine's retrace wait,
+// and its end marker credits exactly one frame.
+template <std::size_t N>
+constexpr bool schedule_fits_frame(const RasterStep (&schedule)[N], uint32_t frame_ticks)
 {
     uint32_t total = 0;
-    for (; s->routine; ++s)
-        total += s->count;
-    return total < frame_ticks && s->count == frame_ticks;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        total += schedule[i].count;
+    return total < frame_ticks && schedule[N - 1].count == frame_ticks;
 }
 static_assert(schedule_fits_frame(schedule_menu, pc::FRAME_TICKS));
 static_assert(schedule_fits_frame(schedule_pattern_editor, pc::FRAME_TICKS));
