@@ -238,8 +238,9 @@ TEST_F(TabletTest, ButtonsAndKeysBecomeEvents)
                 type_key(0x10, p.key);
             poll_buttons();
             EXPECT_EQ(pointer.event, p.event);
-            if (p.key)
+            if (p.key) {
                 EXPECT_EQ(pointer.key, p.key);
+            }
         }
     }
 }
