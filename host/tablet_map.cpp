@@ -41,6 +41,16 @@ double tablet_spot_x(int x) { return spot(x, CALIBRATION_DIVISOR_X, PICTURE_MAX_
 
 double tablet_spot_y(int y) { return spot(y, CALIBRATION_DIVISOR_Y, PICTURE_MAX_Y); }
 
+double tablet_spot_at_x(double x)
+{
+    return tablet_spot_x(int(std::floor(std::clamp(x, 0.0, double(PICTURE_MAX_X)))));
+}
+
+double tablet_spot_at_y(double y)
+{
+    return tablet_spot_y(int(std::floor(std::clamp(y, 0.0, double(PICTURE_MAX_Y)))));
+}
+
 int tablet_pixel_x(double duration_ticks)
 {
     return pixel_of(duration_ticks, CALIBRATION_DIVISOR_X, PICTURE_MAX_X);

@@ -26,6 +26,11 @@ constexpr int PICTURE_MAX_Y = 199;
 double tablet_spot_x(int x);
 double tablet_spot_y(int y);
 
+// The same for a position between pixels (the window's mouse, in picture pixels): the spot
+// of the pixel the position lies in.
+double tablet_spot_at_x(double x);
+double tablet_spot_at_y(double y);
+
 // The picture column (row) that a one-shot duration reads as: the inverse of the above.
 int tablet_pixel_x(double duration_ticks);
 int tablet_pixel_y(double duration_ticks);

@@ -60,4 +60,24 @@ TEST(TabletMapTest, PixelsReadBackFromTheirSpotsAndOutsideValuesClamp)
     EXPECT_EQ(host::tablet_pixel_y(5'000.0), 199);
 }
 
+TEST(TabletMapTest, PositionsBetweenPixelsTakeTheSpotOfThePixelTheyLieIn)
+{
+    struct Case {
+        double position;
+        int x, y;
+    };
+    // clang-format off
+    constexpr Case CASES[] = {
+        {0.0, 0, 0},      {0.99, 0, 0},   {1.0, 1, 1},        {159.5, 159, 159},
+        {198.9, 198, 198}, {199.5, 199, 199}, {318.999, 318, 199}, {319.7, 319, 199},
+        {-3.0, 0, 0},     {1e9, 319, 199},
+    };
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(host::tablet_spot_at_x(c.position), host::tablet_spot_x(c.x));
+        EXPECT_EQ(host::tablet_spot_at_y(c.position), host::tablet_spot_y(c.y));
+    }
+}
+
 } // namespace
