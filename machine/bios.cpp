@@ -100,7 +100,8 @@ namespace {
         switch (r.ah()) {
         case 0x00:
         case 0x10:
-            // Waits with interrupts enabled, so the keyboard handler can fill the buffer.
+            // Waits with interrupts enabled, so the keyboard handler can fill the buffer. Only
+            // the host can end the wait: it types a key, or ends the session while parked.
             while (bios.key_count == 0)
                 enable_interrupts();
             r.ax = bios.keys[bios.key_head];

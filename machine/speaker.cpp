@@ -131,6 +131,8 @@ uint8_t speaker_level()
 
 size_t speaker_take_samples(int16_t* out, size_t max, uint64_t up_to_tick)
 {
+    // Samples past the present would miss changes still to come: they wait for a later call.
+    up_to_tick = std::min(up_to_tick, now());
     size_t made = 0;
     std::deque<SpeakerChange>& changes = speaker.changes;
     while (made < max) {
