@@ -112,7 +112,9 @@ void speaker_update()
 {
     SpeakerChange c = { now(), system_port_speaker_data(), pit_channel2_wave() };
     SpeakerChange& last = speaker.changes.back();
-    if (last.data == c.data && same_wave(last.out2, c.out2))
+    // With the data bit off OUT2 is not heard: the tablet reader's use of channel 2 costs
+    // no record.
+    if (last.data == c.data && (!c.data || same_wave(last.out2, c.out2)))
         return;
     if (last.tick == c.tick) {
         last = c; // several writes in one tick: only the last one is ever heard
