@@ -34,7 +34,9 @@ constexpr std::string_view DEVICE_NAMES[] = {
 
     bool is_name_character(char c)
     {
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || uint8_t(c) >= 0x80)
+        // DOS would take the bytes from 0x80 up too, but host names are UTF-8: a name that
+        // the disk folder could not show back is refused.
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
             return true;
         return NAME_PUNCTUATION.find(c) != std::string_view::npos;
     }

@@ -341,7 +341,7 @@ TEST_F(DosTest, UnsafeNamesAreRefusedAndNothingOutsideIsTouched)
         {"CON", 5},   {"prn", 5},   {"AUX.PIC", 5}, {"NUL", 5},  {"COM1", 5}, {"com4.txt", 5},
         {"LPT1", 5},  {"LPT3", 5},  {"CLOCK$", 5},
         {"", 2},      {"A:", 2},
-        {"a*b.pic", 3}, {"a?.pic", 3}, {"x|y.pic", 3}, {"a.b.c", 3}, {"new file", 3}, {".PIC", 3},
+        {"a*b.pic", 3}, {"a?.pic", 3}, {"x|y.pic", 3}, {"a.b.c", 3}, {"new file", 3}, {".PIC", 3}, {"caf\xC3\xA9.pic", 3},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1,0 +1,269 @@
+// Runs one fuzz input as a program's DOS calls; see dos_fuzz.h.
+#include "fuzz/dos_fuzz.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "machine/devices.h"
+#include "machine/disk.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view OUTSIDE_TEXT = "a file beside the disk folder";
+constexpr int MAX_CALLS = 300;
+constexpr size_t BUFFER_BYTES = 4'096;
+
+// Pieces of names that have broken path handling elsewhere.
+constexpr std::string_view NAME_PIECES[] = {
+    "..",
+    "\\",
+    "/",
+    "A:",
+    "B:",
+    "c:",
+    "CON",
+    "nul",
+    "LPT1",
+    "CLOCK$",
+    ".",
+    "*",
+    "?",
+    "PIC",
+    "PICTURE",
+    "outside.txt",
+    "disk",
+    "..\\outside.txt",
+    "\\\\",
+    ":",
+    " ",
+    "~",
+};
+
+struct FuzzRun {
+    fs::path root;
+    fs::path disk;
+    uint8_t answer = 3; // what the critical-error routine answers
+    bool resume = false; // or: straight back to the caller, as the programs do
+    int retries = 0;
+    std::array<uint8_t, BUFFER_BYTES> buffer = {};
+    std::array<uint8_t, pc::DTA_BYTES> areas[2] = {};
+};
+
+FuzzRun run;
+
+struct Input {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    bool done() const { return at >= size; }
+};
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "dos fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+void critical_routine(pc::Registers& r)
+{
+    if (run.resume) {
+        pc::Registers drive;
+        drive.set_ah(0x19);
+        pc::interrupt(0x21, drive);
+        r.ax = uint16_t(0x80 + (r.di & 0xFF));
+        r.carry = true;
+        r.resume_caller = true;
+        return;
+    }
+    uint8_t answer = run.answer;
+    if (answer == 1 && ++run.retries > 3)
+        answer = 3; // a user gives up retrying some time
+    r.set_al(answer);
+}
+
+void prepare_folders()
+{
+    if (run.root.empty()) {
+        run.root = fs::temp_directory_path()
+            / ("pictavel-dos-fuzz-" + std::to_string(std::random_device {}()));
+        run.disk = run.root / "disk";
+    }
+    std::error_code ec;
+    fs::remove_all(run.root, ec);
+    fs::create_directories(run.disk);
+    std::ofstream(run.root / "outside.txt", std::ios::binary) << OUTSIDE_TEXT;
+}
+
+std::string make_name(Input& in)
+{
+    std::string name;
+    int pieces = in.byte() % 6;
+    for (int i = 0; i < pieces; ++i) {
+        uint8_t b = in.byte();
+        if (b & 0x80)
+            name += NAME_PIECES[b % std::size(NAME_PIECES)];
+        else
+            name.push_back(char(in.byte()));
+    }
+    return name;
+}
+
+pc::Registers dos_call(uint8_t function)
+{
+    pc::Registers r;
+    r.set_ah(function);
+    return r;
+}
+
+void named_call(uint8_t function, Input& in, uint8_t al = 0)
+{
+    std::string name = make_name(in);
+    pc::Registers r = dos_call(function);
+    r.set_al(al);
+    r.cx = in.byte() & 0x21;
+    r.pointer = reinterpret_cast<uint8_t*>(name.data());
+    pc::interrupt(0x21, r);
+}
+
+void one_call(Input& in)
+{
+    switch (in.byte() % 16) {
+    case 0:
+        named_call(0x3C, in);
+        break;
+    case 1:
+        named_call(0x3D, in, in.byte() % 4);
+        break;
+    case 2: {
+        pc::Registers r = dos_call(0x3E);
+        r.bx = in.byte() % 24;
+        pc::interrupt(0x21, r);
+        break;
+    }
+    case 3:
+    case 4: {
+        pc::Registers r = dos_call(in.byte() & 1 ? 0x40 : 0x3F);
+        r.bx = in.byte() % 24;
+        r.cx = uint16_t((in.byte() * 16) % BUFFER_BYTES);
+        for (size_t i = 0; i < 8; ++i)
+            run.buffer[i] = in.byte();
+        r.pointer = run.buffer.data();
+        pc::interrupt(0x21, r);
+        break;
+    }
+    case 5:
+        named_call(0x41, in);
+        break;
+    case 6:
+        named_call(0x4E, in);
+        break;
+    case 7: {
+        pc::Registers r = dos_call(0x4F);
+        pc::interrupt(0x21, r);
+        break;
+    }
+    case 8: {
+        pc::Registers r = dos_call(0x1A);
+        uint8_t which = in.byte() % 3;
+        r.pointer = which < 2 ? run.areas[which].data() : nullptr;
+        pc::interrupt(0x21, r);
+        break;
+    }
+    case 9:
+        pc::disk_set_fault(in.byte() % 13, int8_t(in.byte()) % 4);
+        break;
+    case 10:
+        pc::disk_set_full_after(in.byte() * 16u);
+        break;
+    case 11:
+        pc::disk_set_ok();
+        break;
+    case 12:
+        pc::dos_end_session();
+        break;
+    case 13:
+        pc::machine_load_program();
+        break;
+    case 14: {
+        uint8_t b = in.byte();
+        run.answer = b % 4;
+        run.resume = b & 0x10;
+        run.retries = 0;
+        pc::Registers r = dos_call(0x25);
+        r.set_al(0x24);
+        r.vector = { .routine = (b & 0x20) ? nullptr : critical_routine };
+        pc::interrupt(0x21, r);
+        break;
+    }
+    default: {
+        pc::Registers r = dos_call(in.byte() % 3);
+        r.set_al(in.byte());
+        pc::interrupt(0x17, r);
+        break;
+    }
+    }
+}
+
+// What must hold after any input: nothing beside the disk folder changed, and the folder
+// holds only files a program could have named, no folders and no temporaries.
+void check_folders()
+{
+    for (const auto& e : fs::directory_iterator(run.root)) {
+        std::string name = e.path().filename().string();
+        check(
+            name == "disk" || name == "outside.txt", "a new entry appeared beside the disk folder");
+    }
+    std::ifstream outside(run.root / "outside.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(outside)), {});
+    check(text == OUTSIDE_TEXT, "the file beside the disk folder changed");
+    for (const auto& e : fs::directory_iterator(run.disk)) {
+        check(e.symlink_status().type() == fs::file_type::regular,
+            "not a plain file in the disk folder");
+        std::string name = e.path().filename().string();
+        pc::DosName dos_name;
+        check(pc::dos_name_of_host_file(name, dos_name) && pc::dos_name_text(dos_name) == name,
+            ("a file left that is no DOS name in upper case: " + name).c_str());
+    }
+}
+
+} // namespace
+
+void dos_fuzz_one(const uint8_t* data, size_t size)
+{
+    prepare_folders();
+    run.answer = 3;
+    run.resume = false;
+    pc::machine_power_on({ .time_of_day_ticks = 0,
+        .disk_dir = run.disk.string(),
+        .print_dir = (run.root / "prints").string() });
+    Input in { data, size };
+    for (int calls = 0; calls < MAX_CALLS && !in.done(); ++calls) {
+        try {
+            one_call(in);
+        } catch (const pc::ProgramExit&) {
+            // An abort answered to a critical error: the next program starts.
+            pc::dos_end_session();
+            pc::machine_load_program();
+        }
+    }
+    pc::dos_end_session();
+    pc::printer_end_session();
+    std::error_code ec;
+    fs::remove_all(run.root / "prints", ec); // the printer's own folder, the one allowed guest
+    check_folders();
+}
