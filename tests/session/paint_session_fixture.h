@@ -1,0 +1,158 @@
+// The paint program run end to end through the headless runner, on a fresh disk folder,
+// with helpers that act as the user does (touch, type, press) and read what the user sees
+// (video memory, the rendered frame, the sound, the exit code).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/paint_main.h"
+#include "host/headless.h"
+#include "input/pointer.h"
+
+class PaintSessionFixture : public ::testing::Test {
+protected:
+    using Rgb = std::array<uint8_t, 3>;
+
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        disk = std::filesystem::temp_directory_path()
+            / (std::string("pictavel_session_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(disk);
+        std::filesystem::create_directories(disk);
+    }
+    void TearDown() override
+    {
+        end_run();
+        std::filesystem::remove_all(disk);
+    }
+
+    void end_run()
+    {
+        runner.reset();
+        frame_taken = false;
+    }
+    // Starts the program and lets the title appear. Without the shipped titles the program
+    // finds no title picture at all.
+    void start(bool shipped_titles = true, bool record_sound = false)
+    {
+        host::HeadlessOptions options;
+        options.machine.disk_dir = disk.string();
+        if (shipped_titles)
+            options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+        runner = std::make_unique<host::HeadlessRunner>(pictavel_entry, options);
+        if (record_sound)
+            runner->start_sound();
+        runner->run_ms(1'500);
+    }
+    // A button on the title, then the menu.
+    void start_to_menu(int button = 0)
+    {
+        start();
+        runner->click(button);
+        runner->run_ms(1'000);
+    }
+
+    void key(const char* name, double then_ms = 400)
+    {
+        ASSERT_TRUE(runner->key(name)) << name;
+        runner->run_ms(then_ms);
+    }
+    // Glides the stylus until the program's pointer is at (x, y), correcting for where the
+    // tablet's reading puts it. FIXME: the tablet's readings do not reach x < 46 or y < 28
+    // yet, so the tests stay clear of the top-left corner.
+    void land(int x, int y)
+    {
+        int tx = x, ty = y;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            runner->glide(tx, ty, 150);
+            runner->run_ms(150);
+            if (pointer.x == x && pointer.y == y)
+                return;
+            tx += x - pointer.x;
+            ty += y - pointer.y;
+        }
+        FAIL() << "the pointer does not reach " << x << "," << y << ": it is at " << pointer.x
+               << "," << pointer.y;
+    }
+    void touch(int x, int y, int button = 0)
+    {
+        land(x, y);
+        runner->click(button);
+        runner->run_ms(400);
+    }
+    // Out of the way of what the tests look at: the gap between the brush and swatch strips.
+    void park() { land(300, 160); }
+
+    std::vector<uint8_t> screen() const
+    {
+        return { runner->video_memory(), runner->video_memory() + pc::VIDEO_BYTES };
+    }
+    int pixel(int x, int y) const
+    {
+        const uint8_t b = runner->video_memory()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
+        return x % 2 ? b & 0x0F : b >> 4;
+    }
+    int count_pixels(int x0, int y0, int x1, int y1, int colour) const
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += pixel(x, y) == colour;
+        return n;
+    }
+    // The frame last shown; taken once per point in virtual time.
+    Rgb seen(int x, int y)
+    {
+        if (!frame_taken || frame_ticks != runner->time_ticks()) {
+            frame = &runner->frame();
+            frame_ticks = runner->time_ticks();
+            frame_taken = true;
+        }
+        return { frame->rgb[y][x][0], frame->rgb[y][x][1], frame->rgb[y][x][2] };
+    }
+    int count_seen(int x0, int y0, int x1, int y1, Rgb colour)
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += seen(x, y) == colour;
+        return n;
+    }
+    // The 16 colours of the monitor.
+    static Rgb rgbi(int c)
+    {
+        static constexpr uint32_t COLOURS[16]
+            = { 0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF };
+        const uint32_t v = COLOURS[c & 15];
+        return { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+    }
+    // The menu colours 1, 2 and 3 as they show.
+    static Rgb green() { return rgbi(2); }
+    static Rgb red() { return rgbi(4); }
+    static Rgb brown() { return rgbi(6); }
+
+    // Speaker level changes in the recorded sound: the error tone makes about 500.
+    int sound_edges() const
+    {
+        const std::vector<int16_t>& s = runner->sound();
+        int edges = 0;
+        for (size_t i = 1; i < s.size(); ++i)
+            edges += (s[i] > 0) != (s[i - 1] > 0);
+        return edges;
+    }
+
+    std::filesystem::path disk;
+    std::unique_ptr<host::HeadlessRunner> runner;
+    const pc::Frame* frame = nullptr;
+    uint64_t frame_ticks = 0;
+    bool frame_taken = false;
+};
