@@ -14,8 +14,8 @@ namespace pc {
 namespace {
 
     struct StylusMotion {
-        double from_x = 0, from_y = 0; // position up to `start_tick`
-        double to_x = 0, to_y = 0; // position from `end_tick` on
+        double from_x = GAME_PORT_REST_TICKS, from_y = GAME_PORT_REST_TICKS; // up to `start_tick`
+        double to_x = GAME_PORT_REST_TICKS, to_y = GAME_PORT_REST_TICKS; // from `end_tick` on
         uint64_t start_tick = 0, end_tick = 0;
     };
 

@@ -24,5 +24,9 @@ namespace pc {
 
 constexpr uint32_t GAME_PORT_MEASURE_OVERHEAD_TICKS = 4;
 constexpr double GAME_PORT_MIN_AXIS_TICKS = 1.0;
+// Where the stylus rests at power-on, until the host first moves it: the middle of a
+// tablet's usual range (about 0.2 to 1.2 ms), so that the first readings of a program that
+// learns the range from them do not stretch it down to the port's shortest pulse.
+constexpr double GAME_PORT_REST_TICKS = 700.0;
 
 } // namespace pc

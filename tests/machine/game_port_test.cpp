@@ -51,6 +51,15 @@ TEST_F(GamePortTest, ElapsedCountIsStylusPositionPlusFixedOverhead)
     }
 }
 
+TEST_F(GamePortTest, StylusRestsMidRangeUntilFirstMoved)
+{
+    uint16_t expected = uint16_t(pc::GAME_PORT_REST_TICKS) + pc::GAME_PORT_MEASURE_OVERHEAD_TICKS;
+    EXPECT_EQ(measure_axis(0x01), expected);
+    EXPECT_EQ(measure_axis(0x02), expected);
+    EXPECT_GT(expected, 400) << "well inside a tablet's range of counts";
+    EXPECT_LT(expected, 1'000);
+}
+
 TEST_F(GamePortTest, LargerPositionMeasuresLonger)
 {
     uint16_t previous = 0;
