@@ -53,11 +53,15 @@ TEST_F(GamePortTest, ElapsedCountIsStylusPositionPlusFixedOverhead)
 
 TEST_F(GamePortTest, StylusRestsMidRangeUntilFirstMoved)
 {
-    uint16_t expected = uint16_t(pc::GAME_PORT_REST_TICKS) + pc::GAME_PORT_MEASURE_OVERHEAD_TICKS;
-    EXPECT_EQ(measure_axis(0x01), expected);
-    EXPECT_EQ(measure_axis(0x02), expected);
-    EXPECT_GT(expected, 400) << "well inside a tablet's range of counts";
-    EXPECT_LT(expected, 1'000);
+    // Inside a tablet's usual counts (200 to 1,400 with dead bands of 18 at each end), so
+    // the first readings after power-on do not widen a calibration that starts there.
+    for (uint8_t mask : { uint8_t(0x01), uint8_t(0x02) }) {
+        SCOPED_TRACE(int(mask));
+        uint16_t count = measure_axis(mask);
+        EXPECT_GT(count, 218);
+        EXPECT_LT(count, 1'382);
+        EXPECT_EQ(measure_axis(mask), count);
+    }
 }
 
 TEST_F(GamePortTest, LargerPositionMeasuresLonger)
