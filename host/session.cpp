@@ -37,6 +37,18 @@ namespace {
         ProgramEntry routine = nullptr; // session_start_routine's routine, run by its wrapper
         uint64_t limit_ticks = 0; // the last run limit handed out
         bool limit_set = false;
+
+        // A process that ends with a program still parked (a test that never called
+        // session_end) must not abort in std::thread's destructor. The parked thread is
+        // left asleep on its baton, which stays allocated for it.
+        ~Session()
+        {
+            if (thread.joinable()) {
+                abandoned_baton = baton.release();
+                thread.detach();
+            }
+        }
+        static inline Baton* abandoned_baton = nullptr;
     };
 
     Session session;
