@@ -74,4 +74,14 @@ bool read_frame_png(const std::string& path, pc::Frame& out, std::string* error)
     return true;
 }
 
+size_t frame_pixels_differing(const pc::Frame& a, const pc::Frame& b)
+{
+    size_t differing = 0;
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            if (std::memcmp(a.rgb[y][x], b.rgb[y][x], 3) != 0)
+                ++differing;
+    return differing;
+}
+
 } // namespace host

@@ -2,6 +2,7 @@
 // can compare a frame with a golden picture kept in the repository.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,5 +25,8 @@ bool read_png(const std::string& path, RgbImage& out, std::string* error = nullp
 
 // Reads a 320 x 200 PNG into a frame; false when the file is not one.
 bool read_frame_png(const std::string& path, pc::Frame& out, std::string* error = nullptr);
+
+// How many of the 64,000 pixels differ between two frames (0: the same picture).
+size_t frame_pixels_differing(const pc::Frame& a, const pc::Frame& b);
 
 } // namespace host

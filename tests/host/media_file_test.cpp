@@ -35,7 +35,11 @@ TEST(MediaFileTest, FrameSurvivesPngRoundTrip)
     ASSERT_TRUE(host::write_frame_png(path, *frame, &error)) << error;
     auto back = std::make_unique<pc::Frame>();
     ASSERT_TRUE(host::read_frame_png(path, *back, &error)) << error;
-    EXPECT_EQ(std::memcmp(frame->rgb, back->rgb, sizeof frame->rgb), 0);
+    EXPECT_EQ(host::frame_pixels_differing(*frame, *back), 0u);
+    back->rgb[0][0][2] ^= 1;
+    back->rgb[199][319][0] ^= 0x80;
+    back->rgb[199][319][1] ^= 0x80;
+    EXPECT_EQ(host::frame_pixels_differing(*frame, *back), 2u);
     host::RgbImage image;
     ASSERT_TRUE(host::read_png(path, image));
     EXPECT_EQ(image.width, 320);
