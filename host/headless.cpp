@@ -258,6 +258,16 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
         size_t word_end = size_t(words[0].data() + words[0].size() - line.data());
         std::string_view rest
             = word_end < line.size() ? line.substr(word_end + 1) : std::string_view {};
+        // Elsewhere a word that starts with '#' begins a comment, except the key name of
+        // `key #`.
+        if (words[0] != "type") {
+            size_t first = words[0] == "key" ? 2 : 1;
+            for (size_t i = first; i < words.size(); ++i)
+                if (words[i][0] == '#') {
+                    words.resize(i);
+                    break;
+                }
+        }
         LineParser parser { command, std::move(words), rest, error };
         if (!parser.parse())
             return false;

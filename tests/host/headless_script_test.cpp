@@ -121,6 +121,28 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
     EXPECT_EQ(c[14].line, 16);
 }
 
+TEST(HeadlessScriptTest, CommentsEndALineExceptInTypeAndAsAKeyName)
+{
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parse_script("wait 10 # settle\n"
+                                   "move 5 6 #corner\n"
+                                   "key # # the hash key\n"
+                                   "type a # b\n"
+                                   "click   # with button 0\n",
+        script, error))
+        << error;
+    ASSERT_EQ(script.commands.size(), 5u);
+    EXPECT_DOUBLE_EQ(script.commands[0].ms, 10.0);
+    EXPECT_EQ(script.commands[1].y, 6);
+    EXPECT_EQ(script.commands[2].key.character, '#');
+    EXPECT_EQ(script.commands[2].key.scan, 0x04);
+    EXPECT_EQ(script.commands[3].text, "a # b");
+    EXPECT_EQ(script.commands[4].button, 0);
+    EXPECT_FALSE(host::parse_script("wait # no time given", script, error));
+    EXPECT_EQ(error, "line 1: wait needs MS");
+}
+
 TEST(HeadlessScriptTest, TypeKeepsSpacesAfterTheFirst)
 {
     host::Script script;
