@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/program.h"
+#include "draw/icon_data.h"
 #include "machine/devices.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
@@ -169,10 +170,33 @@ TEST_F(PaintSessionTest, MenuShowsGridLabelsKeysAndSwatchesInTheirPalettes)
         EXPECT_GT(count_seen(c.x0 + 2, c.y0 + 2, label_right, c.y0 + 9, label_colour), 8);
         EXPECT_EQ(count_seen(c.x0 + 2, c.y0 + 2, label_right, c.y0 + 9, other_colour), 0);
         EXPECT_GT(count_seen(c.x1 - 9, c.y1 - 9, c.x1 - 2, c.y1 - 2, brown()), 3) << "key letter";
-        // The icon's three layers are stamped in the menu colours only.
+        // The icon's three layers are stamped in the menu colours 1, 2 and 3 at their place
+        // in the cell, each over the ones before; the highlighted label goes over them.
         for (int y = c.y0 + 1; y < c.y1; ++y)
             for (int x = c.x0 + 1; x < c.x1; ++x)
                 ASSERT_LE(pixel(x, y), 3) << x << "," << y;
+        int icon[30][53] = {};
+        for (int layer = 0; layer < 3; ++layer) {
+            const IconLayer& l = ICON_LAYERS[3 * row + layer];
+            int col = 0, line = 0;
+            for (const char* p = l.rows; *p != 0; ++p) {
+                if (*p == '/') {
+                    ++line;
+                    col = 0;
+                } else if (*p == 'X' || *p == '.') {
+                    if (*p == 'X')
+                        icon[l.top + line][l.left + col] = layer + 1;
+                    ++col;
+                }
+            }
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 53; ++x) {
+                const bool under_label = row == ROW_DRAW && y >= 2 && y < 10 && x >= 2 && x < 34;
+                if (icon[y][x] != 0 && !under_label)
+                    ASSERT_EQ(pixel(c.x0 + x, c.y0 + y), icon[y][x])
+                        << "icon pixel " << x << "," << y;
+            }
     }
 
     // The swatch strip shows the picture's colours: index 1 is blue there, green above.
