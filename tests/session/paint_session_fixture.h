@@ -66,8 +66,7 @@ protected:
         runner->run_ms(then_ms);
     }
     // Glides the stylus until the program's pointer is at (x, y), correcting for where the
-    // tablet's reading puts it. FIXME: the tablet's readings do not reach x < 46 or y < 28
-    // yet, so the tests stay clear of the top-left corner.
+    // tablet's filter and calibration put it, as a user's hand would.
     void land(int x, int y)
     {
         int tx = x, ty = y;
