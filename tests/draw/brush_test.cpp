@@ -149,14 +149,16 @@ TEST_F(BrushTest, IconLayersStampAtTheirPlaceInTheCell)
         const IconLayer& layer = ICON_LAYERS[i];
         bool listed_empty = std::find(std::begin(empty_layers), std::end(empty_layers), entry)
             != std::end(empty_layers);
-        if (listed_empty)
+        if (listed_empty) {
             EXPECT_EQ(shape_entry(entry).length, 5);
+        }
         set_video_mode(9);
         draw_shape(entry, 53, 40); // a menu cell's top-left corner
         Pixels expected = picture_pixels(layer.rows, 53 + layer.left, 40 + layer.top);
         EXPECT_EQ(pixels_not(0), expected);
-        if (!listed_empty)
+        if (!listed_empty) {
             EXPECT_FALSE(expected.empty());
+        }
     }
 }
 

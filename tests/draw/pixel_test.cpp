@@ -156,8 +156,9 @@ TEST_F(PixelTest, ExclusiveOrTwiceRestoresWithAndWithoutMirror)
         draw.cur_y = 44;
         plot();
         EXPECT_EQ(screen_pixel(33, 44), 15 - (33 * 7 + 44 * 3) % 16);
-        if (mirror)
+        if (mirror) {
             EXPECT_EQ(screen_pixel(286, 155), 15 - (286 * 7 + 155 * 3) % 16);
+        }
         EXPECT_EQ(screen_pixel(34, 44), (34 * 7 + 44 * 3) % 16);
         plot();
         EXPECT_TRUE(std::equal(before.begin(), before.end(), pc::video_memory()));
@@ -188,8 +189,9 @@ TEST_F(PixelTest, SprayPaintsAboutThirtyPercentAndADifferentSubsetEachTime)
         EXPECT_LT(count, 3'300);
         if (pass == 0)
             first = painted;
-        else
+        else {
             EXPECT_NE(painted, first);
+        }
     }
 }
 
