@@ -426,3 +426,15 @@ TEST_F(PaintSessionTest, ExitButtonsAnswerTouchesInsideThem)
         end_run();
     }
 }
+
+TEST_F(PaintSessionTest, ExitChosenFromPictureModeEndsWithoutTheMenu)
+{
+    start_to_menu();
+    key("Space");
+    stroke(60, 60, 100, 80, 140, 60);
+    ASSERT_EQ(program.menu_shown, 0);
+    key("i", 800);
+    EXPECT_GT(count_seen(88, 137, 231, 144, brown()), 40) << "Touch here for DOS";
+    key("P", 1'000);
+    EXPECT_EQ(runner->exit_code(), 1);
+}
