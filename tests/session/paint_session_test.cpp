@@ -30,6 +30,13 @@ constexpr const char* LABELS[24] = {
     "Text", "Mirror", "Zoom", "Spray", "Color", "P-Edit",
     "Erase", "Store", "Brush", "Help", "Print", "Exit",
 };
+// The first of each cell's three shape entries.
+constexpr int FIRST_ICON[24] = {
+    19, 22, 25, 28, 31, 79,
+    34, 37, 40, 43, 73, 46,
+    49, 52, 55, 82, 58, 61,
+    64, 67, 85, 76, 88, 70,
+};
 // clang-format on
 
 } // namespace
@@ -177,7 +184,7 @@ TEST_F(PaintSessionTest, MenuShowsGridLabelsKeysAndSwatchesInTheirPalettes)
                 ASSERT_LE(pixel(x, y), 3) << x << "," << y;
         int icon[30][53] = {};
         for (int layer = 0; layer < 3; ++layer) {
-            const IconLayer& l = ICON_LAYERS[3 * row + layer];
+            const IconLayer& l = ICON_LAYERS[FIRST_ICON[row] + layer - ICON_FIRST_ENTRY];
             int col = 0, line = 0;
             for (const char* p = l.rows; *p != 0; ++p) {
                 if (*p == '/') {
