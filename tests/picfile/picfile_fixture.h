@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         disk = std::filesystem::temp_directory_path()
-            / (std::string("pictavel_") + info->test_suite_name() + "_" + info->name());
+            / (std::string("pictavel_") + info->test_suite_name() + "_" + info->name() + "_"
+                + std::to_string(getpid()));
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
         pc::MachineConfig config;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         disk = std::filesystem::temp_directory_path()
-            / (std::string("pictavel_session_") + info->test_suite_name() + "_" + info->name());
+            / (std::string("pictavel_session_") + info->test_suite_name() + "_" + info->name() + "_"
+                + std::to_string(getpid()));
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
     }

@@ -1,6 +1,8 @@
 // The pictavel executable run headless from a script, as a shell script would run it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -33,7 +35,8 @@ ScriptRun run_pictavel(const std::filesystem::path& dir, const std::string& scri
 
 TEST(PictavelAppTest, ExitCodeIsTheProgramsOrTellsHowTheScriptEnded)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pictavel_app_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("pictavel_app_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "disk");
     struct Case {
