@@ -1,9 +1,11 @@
 // The rows of tool_menu whose tools and commands are not built yet keep their place, label,
-// keys and icon; running one sounds the error tone. A tool still returns as every tool
-// must, with a Space event in the pointer, so picture mode ends and the menu comes back.
+// keys and icon; running one sounds the error tone. A tool then waits, with the picture on
+// the screen, for the key (or the secondary button's Space) that every tool returns with,
+// so another tool's key switches tools in picture mode as it does from a working tool.
 // Each handler leaves this file when its own file is written.
 #include "input/keyboard.h"
 #include "input/pointer.h"
+#include "input/tablet.h"
 #include "tools/tool_menu.h"
 
 namespace {
@@ -11,7 +13,9 @@ namespace {
 void unbuilt_tool()
 {
     error_tone();
-    make_space_event();
+    do
+        get_event();
+    while (!(pointer.event & EVENT_KEY));
 }
 
 } // namespace

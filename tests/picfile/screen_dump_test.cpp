@@ -58,8 +58,9 @@ TEST_F(ScreenDumpTest, ReadAcceptsAnyHeaderAndNeedsEveryPictureByte)
         const size_t shown = c.size > 7 ? std::min<size_t>(c.size - 7, pc::VIDEO_BYTES) : 0;
         for (size_t i = 0; i < shown; ++i)
             ASSERT_EQ(pc::video_memory()[i], uint8_t(i + 7)) << i;
-        if (shown < pc::VIDEO_BYTES)
+        if (shown < pc::VIDEO_BYTES) {
             EXPECT_EQ(pc::video_memory()[shown], 0);
+        }
     }
     EXPECT_EQ(read_screen_dump("MISSING"), 0);
 }

@@ -200,9 +200,10 @@ TEST_F(PaintSessionTest, MenuShowsGridLabelsKeysAndSwatchesInTheirPalettes)
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 53; ++x) {
                 const bool under_label = row == ROW_DRAW && y >= 2 && y < 10 && x >= 2 && x < 34;
-                if (icon[y][x] != 0 && !under_label)
+                if (icon[y][x] != 0 && !under_label) {
                     ASSERT_EQ(pixel(c.x0 + x, c.y0 + y), icon[y][x])
                         << "icon pixel " << x << "," << y;
+                }
             }
     }
 
@@ -307,7 +308,12 @@ TEST_F(PaintSessionTest, KeysInPictureModeSwitchToolsRunCommandsOrReturn)
     const std::set<std::pair<int, int>> trail = white_pixels();
     ASSERT_FALSE(trail.empty());
 
-    // A tool's key switches tools without the menu.
+    // A tool's key switches tools without the menu: "l" to Line (which only sounds the error
+    // tone and waits for the next key while it is not built), then "p" to Point.
+    key("l", 400);
+    EXPECT_EQ(tools.current_tool, &tool_menu[ROW_LINE]);
+    EXPECT_EQ(program.menu_shown, 0);
+    EXPECT_EQ(white_pixels(), trail);
     key("p");
     EXPECT_EQ(tools.current_tool, &tool_menu[ROW_POINT]);
     EXPECT_EQ(program.menu_shown, 0);
@@ -356,8 +362,9 @@ TEST_F(PaintSessionTest, EraseAsksAndOnlyYesClearsThePicture)
         key("Space", 1'000);
         land(70, 185);
         EXPECT_EQ(white_pixels().empty(), c.cleared);
-        if (!c.cleared)
+        if (!c.cleared) {
             EXPECT_EQ(white_pixels(), trail);
+        }
         end_run();
     }
 }

@@ -44,8 +44,9 @@ TEST_F(BrushStripTest, TouchesAndTheNKeyChooseTheSlotAndMoveTheMarker)
         EXPECT_EQ(panel_dispatch(tool_menu), 1);
         EXPECT_EQ(brush.selected_brush, c.slot);
         EXPECT_EQ(marker_pixels(c.slot), 21);
-        if (previous != c.slot)
+        if (previous != c.slot) {
             EXPECT_EQ(marker_pixels(previous), 0);
+        }
         previous = c.slot;
     }
 }
