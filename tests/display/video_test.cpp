@@ -14,6 +14,8 @@
 #include "display/raster.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
+#include "input/pointer.h"
+#include "input/tablet.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 
@@ -273,6 +275,60 @@ TEST_F(VideoPageTest, LeavePictureSavesTheScreenUnlessTheMagnifiedViewIsOn)
         EXPECT_EQ(draw.mirror_active, 0);
         EXPECT_EQ(brush.active_brush, 0);
         EXPECT_EQ(brush.brush_on, 0);
+    }
+}
+
+TEST_F(VideoPageTest, ZoomOnShowsTheMagnifiedViewAndZoomOffBringsThePictureBack)
+{
+    install_interrupts();
+    set_video_mode(9);
+    // The picture: colour 4 everywhere but colour 9 at (150, 90); 4 shows black, 9 white.
+    std::memset(picture_copy(), 0x44, PICTURE_COPY_BYTES);
+    picture_copy()[video.row_offset[90] + 75] = 0x94;
+    raster.picture_palette[4] = 0;
+    raster.picture_palette[9] = 15;
+    pointer.x = pointer.prev_x = 150;
+    pointer.y = pointer.prev_y = 90;
+    tablet.tablet_x = 210;
+    tablet.tablet_y = 120;
+
+    // Zoom on from the menu: text mode 1, the pointer's pixel in column 20, row 12, and the
+    // stylus's place the reference of the relative movement.
+    program.menu_stale = 1;
+    video.zoom_setting = 0xFF;
+    bios_watch = {};
+    show_picture();
+    EXPECT_EQ(bios_watch.mode_sets, 1);
+    EXPECT_EQ(bios_video_mode(), 1);
+    EXPECT_EQ(video.zoom_active, 0xFF);
+    EXPECT_EQ(pointer.ref_x, 210);
+    EXPECT_EQ(pointer.ref_y, 120);
+    const uint8_t* pointer_cell = screen() + 80 * 12 + 2 * 20;
+    EXPECT_EQ(pointer_cell[0], 0xDB);
+    EXPECT_EQ(pointer_cell[1], 15);
+    EXPECT_EQ(pointer_cell[-2], 0xDB);
+    EXPECT_EQ(pointer_cell[-1], 0);
+
+    // The tool ends and Zoom is switched off by key: the next pass sets mode 9 again, loads
+    // the picture palette and puts the picture back from picture_copy.
+    leave_picture();
+    EXPECT_EQ(picture_copy()[video.row_offset[90] + 75], 0x94);
+    program.menu_stale = 0;
+    video.zoom_setting = 0;
+    bios_watch = {};
+    show_picture();
+    EXPECT_EQ(bios_watch.mode_sets, 1);
+    EXPECT_EQ(bios_video_mode(), 9);
+    EXPECT_EQ(video.zoom_active, 0);
+    for (uint32_t i = 0; i < PICTURE_COPY_BYTES; ++i)
+        ASSERT_EQ(screen()[i], picture_copy()[i]) << "byte " << i;
+    pc::video_capture_frames(true);
+    run_frames(3);
+    auto frame = std::make_unique<pc::Frame>();
+    ASSERT_TRUE(pc::video_last_frame(*frame));
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(frame->rgb[90][150][channel], 0xFF) << channel;
+        EXPECT_EQ(frame->rgb[90][151][channel], 0x00) << channel;
     }
 }
 

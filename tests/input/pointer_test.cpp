@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/program.h"
 #include "display/data_segment.h"
+#include "display/raster.h"
 #include "display/video.h"
 #include "draw/brush.h"
 #include "draw/line.h"
@@ -311,6 +313,161 @@ TEST_F(ZoomMovementTest, ViewFollowsThePointerInsideThePicture)
         EXPECT_EQ(draw.zoom_left, c.left);
         EXPECT_EQ(draw.zoom_top, c.top);
     }
+}
+
+// The crosshair drawn and taken away on the test thread, over a picture of one colour.
+class CrosshairTest : public ::testing::Test {
+protected:
+    static constexpr int BACKGROUND = 5; // inverted in exclusive-or: 10
+
+    void SetUp() override
+    {
+        pc::machine_power_on({ .time_of_day_ticks = 0 });
+        reset_program_state(PAINT_PROGRAM);
+        set_video_mode(9);
+        fill_screen(0x5555);
+    }
+    static int screen_pixel(int x, int y)
+    {
+        uint8_t b = pc::video_memory()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
+        return x % 2 ? b & 0x0F : b >> 4;
+    }
+    // Pixels that are not the background, row by row.
+    static std::vector<std::pair<int, int>> changed()
+    {
+        std::vector<std::pair<int, int>> found;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (screen_pixel(x, y) != BACKGROUND) {
+                    EXPECT_EQ(screen_pixel(x, y), 15 - BACKGROUND) << x << ", " << y;
+                    found.emplace_back(x, y);
+                }
+        return found;
+    }
+    // The painted pixels of a picture given as rows of X and ., hot spot at (x, y).
+    static std::vector<std::pair<int, int>> shape_at(
+        std::initializer_list<const char*> rows, int hot_x, int hot_y, int x, int y)
+    {
+        std::vector<std::pair<int, int>> p;
+        int r = 0;
+        for (const char* row : rows) {
+            for (int c = 0; row[c]; ++c)
+                if (row[c] == 'X')
+                    p.emplace_back(x - hot_x + c, y - hot_y + r);
+            ++r;
+        }
+        return p;
+    }
+    static std::vector<std::pair<int, int>> crosshair_at(int x, int y)
+    {
+        return shape_at({ "...X...", "...X...", "...X...", "...X...", "..X.X..", "XX...XX",
+                            "..X.X..", "...X...", "...X...", "...X...", "...X..." },
+            3, 5, x, y);
+    }
+};
+
+TEST_F(CrosshairTest, ShowsThePointerShapeAloneAndGivesTheToolItsModesBack)
+{
+    struct Case {
+        const char* name;
+        uint16_t active_brush;
+        uint8_t brush_on, xor_mode, mirror_active, spray_active;
+    };
+    const Case cases[] = {
+        { "menu: no modes", 0, 0, 0, 0, 0 },
+        { "tool with mirror and spray", 0, 0, 0, MIRROR_HORIZONTAL | MIRROR_VERTICAL, 0xFF },
+        { "tool with the 3 x 3 brush", 2, 1, 0, MIRROR_DIAGONAL, 0 },
+        { "tool previewing in exclusive-or", 0, 0, 1, 0, 0xFF },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_screen(0x5555);
+        brush.active_brush = c.active_brush;
+        brush.brush_on = c.brush_on;
+        draw.xor_mode = c.xor_mode;
+        draw.mirror_active = c.mirror_active;
+        draw.spray_active = c.spray_active;
+        pointer.x = 100;
+        pointer.y = 60;
+        auto expected = c.active_brush == 2 ? shape_at({ "XXX", "XXX", "XXX" }, 1, 1, 100, 60)
+                                            : crosshair_at(100, 60);
+        std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+            return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+        });
+        // Every pixel of the shape inverted, no mirror image, nothing left out by spray.
+        crosshair_show();
+        EXPECT_EQ(pointer.crosshair_visible, 1);
+        EXPECT_EQ(changed(), expected);
+        // Shown again where it is: nothing changes.
+        crosshair_show();
+        EXPECT_EQ(changed(), expected);
+        crosshair_hide();
+        EXPECT_EQ(pointer.crosshair_visible, 0);
+        EXPECT_TRUE(changed().empty());
+        EXPECT_EQ(brush.brush_on, c.brush_on);
+        EXPECT_EQ(draw.xor_mode, c.xor_mode);
+        EXPECT_EQ(draw.mirror_active, c.mirror_active);
+        EXPECT_EQ(draw.spray_active, c.spray_active);
+        // Hiding twice draws nothing more.
+        crosshair_hide();
+        EXPECT_TRUE(changed().empty());
+    }
+}
+
+TEST_F(CrosshairTest, MovesByTakingTheOldOneAway)
+{
+    pointer.x = 100;
+    pointer.y = 60;
+    crosshair_show();
+    pointer.x = 102; // overlapping the old place
+    pointer.y = 61;
+    crosshair_show();
+    EXPECT_EQ(pointer.prev_x, 102);
+    EXPECT_EQ(pointer.prev_y, 61);
+    auto expected = crosshair_at(102, 61);
+    std::sort(expected.begin(), expected.end(),
+        [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    EXPECT_EQ(changed(), expected);
+    crosshair_hide();
+    EXPECT_TRUE(changed().empty());
+}
+
+TEST_F(CrosshairTest, MagnifiedCrosshairShadesTheCellsAndLeavesThePicture)
+{
+    // The picture: colour 3 everywhere, in a palette that is not the identity.
+    std::memset(picture_copy(), 0x33, PICTURE_COPY_BYTES);
+    for (int k = 0; k < 16; ++k)
+        raster.picture_palette[k] = uint8_t((k + 7) % 16);
+    pointer.x = pointer.prev_x = 150;
+    pointer.y = pointer.prev_y = 90;
+    video.zoom_setting = 0xFF;
+    enter_zoom_display();
+    EXPECT_EQ(video.current_video_mode, 1);
+    EXPECT_EQ(video.zoom_active, 0xFF);
+    ASSERT_EQ(draw.zoom_left, 130);
+    ASSERT_EQ(draw.zoom_top, 78);
+    auto cell = [](int c, int r) { return pc::video_memory() + 80 * r + 2 * c; };
+    const uint8_t picture_attribute = raster.picture_palette[3];
+    const uint8_t a = raster.picture_palette[12]; // colour 3 inverted
+    const uint8_t shade_attribute = uint8_t(a | ((uint8_t(~a) << 4) & 0x70));
+    auto expect_view = [&](bool with_crosshair) {
+        auto cross = crosshair_at(20, 12); // the pointer's cell
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 40; ++c) {
+                bool shaded = with_crosshair
+                    && std::find(cross.begin(), cross.end(), std::pair(c, r)) != cross.end();
+                ASSERT_EQ(cell(c, r)[0], shaded ? 0xB1 : 0xDB) << c << ", " << r;
+                ASSERT_EQ(cell(c, r)[1], shaded ? shade_attribute : picture_attribute)
+                    << c << ", " << r;
+            }
+    };
+    expect_view(false);
+    crosshair_show();
+    expect_view(true);
+    crosshair_hide();
+    expect_view(false);
+    for (uint32_t i = 0; i < PICTURE_COPY_BYTES; ++i)
+        ASSERT_EQ(picture_copy()[i], 0x33) << "byte " << i;
 }
 
 } // namespace
