@@ -69,4 +69,7 @@ void show_title_screen()
     }
     display_on();
     learn_primary_button();
+    // Keys do nothing on the title: what was typed while it showed must not reach the menu.
+    while (key_waiting())
+        read_key(nullptr);
 }

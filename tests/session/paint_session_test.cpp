@@ -95,8 +95,9 @@ TEST_F(PaintSessionTest, TitleShowsTheShippedPictureUntilATabletButton)
     EXPECT_EQ(screen(), std::vector<uint8_t>(dump.begin() + 7, dump.end() - 1));
     EXPECT_TRUE(std::filesystem::is_empty(disk)) << "the user's folder gets no title file";
 
-    // Keys do nothing on the title.
-    for (const char* name : { "Space", "Enter", "d", "Esc" })
+    // Keys do nothing on the title, neither there nor later on the menu: Space would start
+    // picture mode and "l" would choose Line.
+    for (const char* name : { "Space", "Enter", "l", "Esc" })
         key(name);
     EXPECT_EQ(screen(), std::vector<uint8_t>(dump.begin() + 7, dump.end() - 1));
     EXPECT_EQ(program.menu_shown, 0);
@@ -106,6 +107,7 @@ TEST_F(PaintSessionTest, TitleShowsTheShippedPictureUntilATabletButton)
     runner->click(1);
     runner->run_ms(1'000);
     EXPECT_EQ(program.menu_shown, 1);
+    EXPECT_EQ(tools.current_tool, &tool_menu[ROW_DRAW]);
     touch(cell(ROW_POINT).x0 + 20, cell(ROW_POINT).y0 + 25, 1);
     EXPECT_EQ(tools.current_tool, &tool_menu[ROW_POINT]);
     runner->click(0);
