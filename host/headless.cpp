@@ -200,7 +200,10 @@ namespace {
             constexpr const char* USAGE
                 = "printer needs ready, nopaper, error or timeout [after N]";
             command.kind = CommandKind::PRINTER;
+            // `after N` may end with the word `bytes`: "printer nopaper after 500 bytes".
             size_t n = words.size();
+            if (n == 5 && words[4] == "bytes")
+                n = 4;
             if (n != 2 && n != 4)
                 return fail(USAGE);
             std::string_view what = words[1];

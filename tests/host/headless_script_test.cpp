@@ -46,6 +46,8 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"printer jammed",                 "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer nopaper after",          "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer error before 10",        "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"printer error after 10 lines",   "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"printer error after 10 bytes x", "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"wait 1\r\njump 3\r\n",           "line 2: unknown command 'jump'"},
         {"Wait 1",                         "line 1: unknown command 'Wait'"},
     };
@@ -76,11 +78,12 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
                        "disk fault 10 3\n"
                        "disk full 1000\n"
                        "printer timeout after 400\n"
-                       "disk readonly\n";
+                       "disk readonly\n"
+                       "printer nopaper after 243 bytes\n";
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parse_script(text, script, error)) << error;
-    ASSERT_EQ(script.commands.size(), 15u);
+    ASSERT_EQ(script.commands.size(), 16u);
     const std::vector<host::ScriptCommand>& c = script.commands;
     using K = host::CommandKind;
     EXPECT_EQ(c[0].kind, K::MOVE);
@@ -119,6 +122,8 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
     EXPECT_EQ(c[13].amount, 400u);
     EXPECT_EQ(c[14].disk, host::DiskCommand::READ_ONLY);
     EXPECT_EQ(c[14].line, 16);
+    EXPECT_EQ(c[15].printer, pc::PrinterFault::NO_PAPER);
+    EXPECT_EQ(c[15].amount, 243u);
 }
 
 TEST(HeadlessScriptTest, CommentsEndALineExceptInTypeAndAsAKeyName)
