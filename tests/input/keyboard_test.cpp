@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/program.h"
+#include "host/headless.h"
+#include "host/wav_file.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 
@@ -79,21 +85,9 @@ struct Heard {
     int rising_edges = 0;
 };
 
-Heard listen(void (*signal)())
+// Length and pitch of the sound in `played`, recorded at `rate_hz`.
+Heard measure(const std::vector<int16_t>& played, double rate_hz)
 {
-    constexpr size_t CHUNK = 4'096;
-    std::vector<int16_t> samples(CHUNK);
-    while (pc::speaker_take_samples(samples.data(), CHUNK, pc::now()) == CHUNK) { }
-    signal();
-    pc::cpu_delay(500); // a little silence after the signal
-    uint64_t end = pc::now();
-    std::vector<int16_t> played;
-    for (;;) {
-        size_t n = pc::speaker_take_samples(samples.data(), CHUNK, end);
-        played.insert(played.end(), samples.begin(), samples.begin() + long(n));
-        if (n < CHUNK)
-            break;
-    }
     Heard heard;
     if (played.empty())
         return heard;
@@ -118,11 +112,28 @@ Heard listen(void (*signal)())
         }
         up = now_up;
     }
-    heard.length_ms = double(last_change) * 1'000.0 / pc::AUDIO_RATE_HZ;
+    heard.length_ms = double(last_change) * 1'000.0 / rate_hz;
     if (heard.rising_edges > 1)
-        heard.pitch_hz
-            = double(heard.rising_edges - 1) * pc::AUDIO_RATE_HZ / double(last_rise - first_rise);
+        heard.pitch_hz = double(heard.rising_edges - 1) * rate_hz / double(last_rise - first_rise);
     return heard;
+}
+
+Heard listen(void (*signal)())
+{
+    constexpr size_t CHUNK = 4'096;
+    std::vector<int16_t> samples(CHUNK);
+    while (pc::speaker_take_samples(samples.data(), CHUNK, pc::now()) == CHUNK) { }
+    signal();
+    pc::cpu_delay(500); // a little silence after the signal
+    uint64_t end = pc::now();
+    std::vector<int16_t> played;
+    for (;;) {
+        size_t n = pc::speaker_take_samples(samples.data(), CHUNK, end);
+        played.insert(played.end(), samples.begin(), samples.begin() + long(n));
+        if (n < CHUNK)
+            break;
+    }
+    return measure(played, pc::AUDIO_RATE_HZ);
 }
 
 TEST_F(KeyWaitAndSoundTest, ClickAndErrorToneSoundAsLongAndAsHighAsTheyShould)
@@ -194,6 +205,73 @@ TEST_F(KeyWaitAndSoundTest, ErrorToneHoldsTheTimerBackAndTheClickDoesNot)
     for (int i = 0; i < 25; ++i)
         click_sound();
     EXPECT_GE(timer_count.seen, 2);
+}
+
+// A program that sounds the click, waits 50 ms, sounds the error tone and then waits.
+void click_then_error_tone()
+{
+    pc::cpu_delay(30'000); // about 100 ms of silence first
+    click_sound();
+    pc::cpu_delay(14'000);
+    error_tone();
+    for (;;)
+        pc::cpu_delay(10'000);
+}
+
+TEST(SoundRecordingTest, ClickAndErrorToneMeasuredOnTheRecordedWav)
+{
+    host::HeadlessOptions options;
+    options.entry_is_routine = true;
+    options.machine.time_of_day_ticks = 0;
+    host::HeadlessRunner run(click_then_error_tone, options);
+    run.start_sound();
+    run.run_ms(500);
+    std::filesystem::path path = std::filesystem::temp_directory_path()
+        / ("pictavel_signals_" + std::to_string(getpid()) + ".wav");
+    ASSERT_TRUE(host::write_wav(path.string(), run.sound()));
+    std::vector<int16_t> samples;
+    uint32_t rate_hz = 0;
+    ASSERT_TRUE(host::read_wav(path.string(), samples, rate_hz));
+    std::filesystem::remove(path);
+    ASSERT_GT(rate_hz, 0u);
+
+    // Split the recording at the changes of level: a gap of more than 20 ms between two
+    // changes separates the click from the tone.
+    std::vector<size_t> changes;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if ((samples[i] > 0) != (samples[i - 1] > 0))
+            changes.push_back(i);
+    ASSERT_FALSE(changes.empty());
+    std::vector<std::pair<size_t, size_t>> sounds; // first and last change of each signal
+    sounds.emplace_back(changes.front(), changes.front());
+    for (size_t c : changes) {
+        if (c - sounds.back().second > rate_hz / 50)
+            sounds.emplace_back(c, c);
+        sounds.back().second = c;
+    }
+    ASSERT_EQ(sounds.size(), 2u);
+    struct Case {
+        const char* name;
+        int cycles;
+        double length_ms, pitch_hz;
+    };
+    const Case cases[] = { { "click", 8, 6.0, 1'400.0 }, { "error tone", 250, 143.0, 1'750.0 } };
+    for (size_t k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        // From just before the first change to just after the last one.
+        size_t from = sounds[k].first - 1, to = sounds[k].second + 1;
+        std::vector<int16_t> part(samples.begin() + long(from), samples.begin() + long(to));
+        Heard heard = measure(part, rate_hz);
+        EXPECT_EQ(heard.rising_edges, c.cycles);
+        EXPECT_NEAR(heard.pitch_hz, c.pitch_hz, c.pitch_hz * 0.05);
+        // A signal's first half cycle is low like the silence before it: its length is its
+        // cycles at its pitch.
+        ASSERT_GT(heard.pitch_hz, 0.0);
+        double length_ms = heard.rising_edges * 1'000.0 / heard.pitch_hz;
+        EXPECT_NEAR(length_ms, c.length_ms, c.length_ms * 0.1);
+        EXPECT_NEAR(heard.length_ms, length_ms, 1'000.0 / heard.pitch_hz);
+    }
 }
 
 } // namespace
