@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "draw/icon_data.h"
 #include "machine/devices.h"
+#include "machine/font.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
 
@@ -30,6 +31,8 @@ constexpr const char* LABELS[24] = {
     "Text", "Mirror", "Zoom", "Spray", "Color", "P-Edit",
     "Erase", "Store", "Brush", "Help", "Print", "Exit",
 };
+// The first key of each cell, drawn in its bottom right corner.
+constexpr char KEYS[25] = "DPLKR~VXOQ=FTMZAC-ESB?+I";
 // The first of each cell's three shape entries.
 constexpr int FIRST_ICON[24] = {
     19, 22, 25, 28, 31, 79,
@@ -207,6 +210,24 @@ TEST_F(PaintSessionTest, MenuShowsGridLabelsKeysAndSwatchesInTheirPalettes)
                         << "icon pixel " << x << "," << y;
                 }
             }
+        // The label at (2, 2) and the first key at (44, 21) of the cell, glyph by glyph,
+        // wherever no icon pixel lies over them; the highlighted label lies over the icon.
+        const auto expect_text = [&](int left, int top, const std::string& text, int colour,
+                                     bool over_icon) {
+            for (size_t i = 0; i < text.size(); ++i)
+                for (int gy = 0; gy < 8; ++gy)
+                    for (int gx = 0; gx < 8; ++gx) {
+                        const int x = left + 8 * int(i) + gx, y = top + gy;
+                        const bool set
+                            = (pc::graphics_font()[uint8_t(text[i]) * 8 + gy] >> (7 - gx)) & 1;
+                        if (icon[y][x] != 0 && !(set && over_icon))
+                            continue;
+                        ASSERT_EQ(pixel(c.x0 + x, c.y0 + y), set ? colour : 0)
+                            << "'" << text[i] << "' at " << x << "," << y;
+                    }
+        };
+        expect_text(2, 2, LABELS[row], row == ROW_DRAW ? 2 : 1, row == ROW_DRAW);
+        expect_text(44, 21, std::string(1, KEYS[row]), 3, false);
     }
 
     // The swatch strip shows the picture's colours: index 1 is blue there, green above.
