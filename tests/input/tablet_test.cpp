@@ -62,7 +62,9 @@ TEST_F(TabletTest, ReadAxisCountsTheOneShotEvenUnderTheRasterSplit)
         double stylus_ticks;
         uint16_t count;
     };
-    const Case cases[] = { { 200.0, 204 }, { 583.5, 588 }, { 1'400.0, 1'404 }, { 2'000.0, 2'004 } };
+    // A one-shot that runs far past full scale (a tablet that does not answer) times out: 0.
+    const Case cases[] = { { 200.0, 204 }, { 583.5, 588 }, { 1'400.0, 1'404 }, { 2'000.0, 2'004 },
+        { 40'000.0, 0 } };
     for (bool split : { false, true }) {
         start(PAINT_PROGRAM);
         if (split) {
