@@ -1,0 +1,179 @@
+// The shared command line: options, their checks and the --help text, then the program run
+// in the window or headless. Built without the window, the executables run headless only.
+#include "apps/app_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "host/headless.h"
+#include "input/pointer.h"
+
+#ifdef PICTAVEL_HAS_WINDOW
+#include "host/window.h"
+#endif
+
+#ifndef PICTAVEL_ASSETS_DIR
+#define PICTAVEL_ASSETS_DIR "assets"
+#endif
+#ifndef PICTAVEL_VERSION
+#define PICTAVEL_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* OPTIONS_HELP = "Options:\n"
+                                     "  --disk DIR          the folder that is the program's disk "
+                                     "(default: the current folder)\n"
+                                     "  --print-dir DIR     where prints go (default: the disk "
+                                     "folder)\n"
+                                     "  --scale N           window size: N times 320 pixels wide, "
+                                     "1 to 10 (default 3)\n"
+                                     "  --fullscreen        start in full screen (F11 switches)\n"
+                                     "  --square-pixels     show the 320 x 200 picture 8:5 instead "
+                                     "of the monitor's 4:3\n"
+                                     "  --headless          run with no window, under a script\n"
+                                     "  --script FILE       the script of a headless run "
+                                     "(docs/headless-scripts.md)\n"
+                                     "  --help              this text\n"
+                                     "  --version           the version\n"
+                                     "\n"
+                                     "In the window the mouse is the touch tablet's stylus: the "
+                                     "left button is tablet\n"
+                                     "button 0, the right one button 1. Alt with the keypad digits "
+                                     "types codes 128 to\n"
+                                     "255. F11 switches full screen; F12 saves the picture as "
+                                     "SHOTnnnn.PNG in the disk\n"
+                                     "folder.\n";
+
+int bad(const AppDescription& app, const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", app.name, why.c_str(), app.name);
+    return EXIT_BAD_OPTIONS;
+}
+
+bool is_folder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+} // namespace
+
+int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptions& out)
+{
+    // The shipped title pictures are read from here when the user's folder has none, so the
+    // user's folder never gets a file the user did not save.
+    out.machine.fallback_dir = PICTAVEL_ASSETS_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: %s [OPTION]...\n%s\n\n%s", app.name, app.summary, OPTIONS_HELP);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("%s %s\n", app.name, PICTAVEL_VERSION);
+            return 0;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "--square-pixels") {
+            out.square_pixels = true;
+        } else if (arg == "--disk" || arg == "--print-dir" || arg == "--script"
+            || arg == "--scale") {
+            if (!has_value)
+                return bad(app, arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "--disk") {
+                if (!is_folder(value))
+                    return bad(app, "--disk " + value + ": no such folder");
+                out.machine.disk_dir = value;
+            } else if (arg == "--print-dir") {
+                if (!is_folder(value))
+                    return bad(app, "--print-dir " + value + ": no such folder");
+                out.machine.print_dir = value;
+            } else if (arg == "--script") {
+                out.script = value;
+            } else {
+                char* end = nullptr;
+                const long n = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || n < 1 || n > 10)
+                    return bad(app, "--scale needs a whole number from 1 to 10, not " + value);
+                out.scale = int(n);
+            }
+        } else {
+            return bad(app, "unknown option " + arg);
+        }
+    }
+    if (out.headless && out.script.empty())
+        return bad(app, "--headless needs --script FILE");
+    if (!out.headless && !out.script.empty())
+        return bad(app, "--script goes with --headless");
+    return -1;
+}
+
+int run_app_headless(const AppDescription& app, host::ProgramEntry entry, const AppOptions& options)
+{
+    host::HeadlessOptions headless;
+    headless.machine = options.machine;
+    const host::HeadlessResult result = host::run_headless_file(entry, options.script, headless);
+    if (!result.message.empty())
+        std::fprintf(stderr, "%s: %s\n", app.name, result.message.c_str());
+    return result.exit_code;
+}
+
+#ifdef PICTAVEL_HAS_WINDOW
+
+bool open_app_window(const AppDescription& app, const AppOptions& options)
+{
+    host::WindowOptions window;
+    window.title = app.title;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.square_pixels = options.square_pixels;
+    window.screenshot_dir = options.machine.disk_dir;
+    // PICTAVEL_LOG_LATENCY=1 logs how long each mouse move takes to show under the
+    // program's crosshair, and when the first picture was shown.
+    const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
+    window.log_latency = log && *log && std::strcmp(log, "0") != 0;
+    window.program_pointer = [](int& x, int& y) {
+        x = pointer.x;
+        y = pointer.y;
+    };
+    std::string error;
+    if (!host::window_open(window, error)) {
+        std::fprintf(stderr, "%s: %s\n", app.name, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool power_on)
+{
+    host::session_start(entry, options.machine, power_on);
+    if (host::window_run_session() != host::SessionState::EXITED)
+        return -1;
+    return host::session_exit_code();
+}
+
+void close_app_window()
+{
+    host::session_end();
+    host::window_close();
+}
+
+#else
+
+bool open_app_window(const AppDescription& app, const AppOptions&)
+{
+    std::fprintf(stderr, "%s: this build has no window; use --headless --script FILE\n", app.name);
+    return false;
+}
+
+int run_in_window(host::ProgramEntry, const AppOptions&, bool) { return -1; }
+
+void close_app_window() { host::session_end(); }
+
+#endif

@@ -1,0 +1,45 @@
+// The command line that every desktop executable of the suite shares, and the two ways of
+// running a program from it: in the window, or headless under a script.
+#pragma once
+
+#include <string>
+
+#include "host/session.h"
+#include "machine/machine.h"
+
+struct AppOptions {
+    pc::MachineConfig machine;
+    int scale = 3;
+    bool fullscreen = false;
+    bool square_pixels = false;
+    bool headless = false;
+    std::string script;
+};
+
+// What an executable says about itself in --help and errors.
+struct AppDescription {
+    const char* name; // "pictavel"
+    const char* title; // the window's title
+    const char* summary; // the --help text's first paragraph
+};
+
+constexpr int EXIT_BAD_OPTIONS = 2;
+constexpr int EXIT_NO_WINDOW = 69; // no display to open the window on
+
+// Reads the command line into `out`. Returns -1 to go on, or the exit code to end with at
+// once: 0 after --help or --version, EXIT_BAD_OPTIONS after a message on stderr.
+int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptions& out);
+
+// Runs `entry` headless under the script of `options`: the program's exit code, 64 when the
+// script ended first, 2 for a bad script.
+int run_app_headless(
+    const AppDescription& app, host::ProgramEntry entry, const AppOptions& options);
+
+// Opens the window for `options`; false after a message on stderr.
+bool open_app_window(const AppDescription& app, const AppOptions& options);
+
+// Runs one program in the open window, powering the machine on first or loading it into the
+// running one. Returns the program's exit code, or -1 when the user closed the window.
+int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool power_on);
+
+void close_app_window();

@@ -1,0 +1,820 @@
+// The window's host loop. Each turn: the events that came in go to the machine (the mouse
+// glides the stylus, buttons and keys at once), the session runs to the end of the next
+// machine frame, the frame is shown if it differs from the one on the screen, the frame's
+// speaker samples are queued, and the loop sleeps until that frame's wall-clock time.
+// Drawing goes through the window surface with our own nearest-neighbour scaler, and only
+// the rows that changed are sent to the display, so a program that waits costs little.
+#include "host/window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "host/png_file.h"
+#include "host/tablet_map.h"
+#include "machine/machine.h"
+
+namespace host {
+
+namespace {
+
+    constexpr int PICTURE_W = 320;
+    constexpr int PICTURE_H = 200;
+    // The original monitor showed the 200 lines as tall as 240 square pixels would be.
+    constexpr int MONITOR_H = 240;
+
+    // The stylus glides to a new mouse position over the first half of a frame: slow enough
+    // that the program's readings (one every 1.5 ms or so) step by less than its jump filter's
+    // 6 pixels at any usual mouse speed, and early enough that its average of four readings
+    // has settled there before the frame ends, so the frame being made shows the crosshair.
+    constexpr uint64_t GLIDE_TICKS = pc::FRAME_TICKS / 2;
+
+    // A button stays in each state for at least this many frames: a click that the X server
+    // delivers as a press and a release in the same instant must still be seen by a program
+    // that polls its buttons.
+    constexpr int BUTTON_HOLD_FRAMES = 3;
+
+    // Behind the wall clock by more than this, the loop gives up catching up and carries on
+    // from now (a stalled host, a debugger).
+    constexpr int MAX_LAG_FRAMES = 4;
+
+    // The sound queue: refilled to about three frames of sound whenever it runs short of one,
+    // trimmed when it grows past six, so the latency stays small and constant.
+    constexpr int SAMPLES_PER_FRAME = int(pc::AUDIO_RATE_HZ / 60);
+    constexpr int AUDIO_LOW_SAMPLES = SAMPLES_PER_FRAME;
+    constexpr int AUDIO_TARGET_SAMPLES = 3 * SAMPLES_PER_FRAME;
+    constexpr int AUDIO_HIGH_SAMPLES = 6 * SAMPLES_PER_FRAME;
+
+    constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
+
+    using Clock = std::chrono::steady_clock;
+
+    // A mouse move waiting to be seen under the program's crosshair, for the latency log.
+    struct PendingMove {
+        uint64_t event_ms = 0;
+        int x = 0, y = 0;
+    };
+
+    // A button change waiting for its turn.
+    struct ButtonChange {
+        int button = 0;
+        bool down = false;
+        double stylus_x = 0, stylus_y = 0; // where the mouse was at the change
+    };
+
+    struct WindowState {
+        WindowOptions options;
+        SDL_Window* window = nullptr;
+        SDL_Surface* surface = nullptr; // the window's own, fetched again after a resize
+        SDL_AudioDeviceID audio = 0;
+        bool audio_tried = false;
+        bool closed = false;
+
+        PictureRect rect;
+        std::vector<uint16_t> column_of; // picture column of each window column in `rect`
+        std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
+        std::unique_ptr<pc::Frame> shown = std::make_unique<pc::Frame>();
+        bool have_shown = false;
+        bool redraw_all = true;
+        std::vector<uint8_t> row_pixels; // one picture row in the surface's format
+
+        // The stylus where the mouse last was, as one-shot durations.
+        double stylus_x = 0, stylus_y = 0;
+        bool stylus_moved = false;
+        bool cursor_hidden = false;
+        std::vector<ButtonChange> button_changes; // oldest first
+        int64_t frames_run = 0;
+        int64_t button_changed_frame[2] = { -BUTTON_HOLD_FRAMES, -BUTTON_HOLD_FRAMES };
+
+        // Alt held with keypad digits: the code being typed, -1 when none.
+        int alt_code = -1;
+        char swallow_text = 0; // the digit an Alt+keypad press may also send as text
+
+        Clock::time_point wall_base;
+        uint64_t tick_base = 0;
+        std::vector<SDL_Event> waiting_events; // came in while the loop slept
+
+        std::vector<int16_t> samples;
+        int16_t last_sample = 0;
+
+        std::vector<PendingMove> pending_moves;
+        std::vector<double> latencies_ms;
+        uint64_t last_present_ms = 0;
+        bool first_present_logged = false;
+    };
+
+    WindowState* state = nullptr;
+
+    uint64_t ms_now() { return SDL_GetTicks64(); }
+
+    void update_layout()
+    {
+        WindowState& w = *state;
+        w.surface = SDL_GetWindowSurface(w.window);
+        if (!w.surface)
+            return;
+        w.rect = picture_rect(w.surface->w, w.surface->h, w.options.square_pixels);
+        w.column_of.resize(size_t(std::max(0, w.rect.w)));
+        for (int x = 0; x < w.rect.w; ++x)
+            w.column_of[size_t(x)] = uint16_t(x * PICTURE_W / w.rect.w);
+        w.row_pixels.resize(size_t(PICTURE_W) * w.surface->format->BytesPerPixel);
+        w.redraw_all = true;
+    }
+
+    // Copies picture rows y0 to y1 into the surface, scaled, and sends that band (or the
+    // whole window) to the display.
+    void draw_rows(int y0, int y1)
+    {
+        WindowState& w = *state;
+        SDL_Surface* s = w.surface;
+        const int bpp = s->format->BytesPerPixel;
+        if (SDL_MUSTLOCK(s))
+            SDL_LockSurface(s);
+        if (w.redraw_all)
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        const int first = (y0 * w.rect.h + PICTURE_H - 1) / PICTURE_H;
+        const int end = ((y1 + 1) * w.rect.h + PICTURE_H - 1) / PICTURE_H;
+        int converted_row = -1;
+        uint8_t* previous = nullptr;
+        for (int dy = first; dy < end; ++dy) {
+            const int sy = dy * PICTURE_H / w.rect.h;
+            uint8_t* out = static_cast<uint8_t*>(s->pixels) + size_t(w.rect.y + dy) * s->pitch
+                + size_t(w.rect.x) * bpp;
+            if (sy == converted_row) {
+                std::memcpy(out, previous, size_t(w.rect.w) * bpp);
+                continue;
+            }
+            SDL_ConvertPixels(PICTURE_W, 1, SDL_PIXELFORMAT_RGB24, w.frame->rgb[sy], PICTURE_W * 3,
+                s->format->format, w.row_pixels.data(), PICTURE_W * bpp);
+            if (bpp == 4) {
+                const uint32_t* in = reinterpret_cast<const uint32_t*>(w.row_pixels.data());
+                uint32_t* o = reinterpret_cast<uint32_t*>(out);
+                for (int x = 0; x < w.rect.w; ++x)
+                    o[x] = in[w.column_of[size_t(x)]];
+            } else {
+                for (int x = 0; x < w.rect.w; ++x)
+                    std::memcpy(out + size_t(x) * bpp,
+                        w.row_pixels.data() + size_t(w.column_of[size_t(x)]) * bpp, size_t(bpp));
+            }
+            converted_row = sy;
+            previous = out;
+        }
+        if (SDL_MUSTLOCK(s))
+            SDL_UnlockSurface(s);
+        if (w.redraw_all) {
+            SDL_UpdateWindowSurface(w.window);
+        } else {
+            SDL_Rect band { w.rect.x, w.rect.y + first, w.rect.w, end - first };
+            SDL_UpdateWindowSurfaceRects(w.window, &band, 1);
+        }
+        w.redraw_all = false;
+    }
+
+    // Shows the machine's last frame if it differs from the one on the screen (or the window
+    // needs painting anew). Returns whether anything was presented.
+    bool present_if_changed()
+    {
+        WindowState& w = *state;
+        if (!w.surface || w.rect.w <= 0 || w.rect.h <= 0)
+            return false;
+        if (!pc::video_last_frame(*w.frame))
+            return false;
+        int y0 = 0, y1 = PICTURE_H - 1;
+        if (w.have_shown && !w.redraw_all) {
+            while (y0 < PICTURE_H
+                && std::memcmp(w.frame->rgb[y0], w.shown->rgb[y0], PICTURE_W * 3) == 0)
+                ++y0;
+            if (y0 == PICTURE_H)
+                return false;
+            while (std::memcmp(w.frame->rgb[y1], w.shown->rgb[y1], PICTURE_W * 3) == 0)
+                --y1;
+        }
+        draw_rows(y0, y1);
+        std::memcpy(w.shown->rgb, w.frame->rgb, sizeof w.shown->rgb);
+        w.shown->number = w.frame->number;
+        w.have_shown = true;
+        w.last_present_ms = ms_now();
+        if (w.options.log_latency && !w.first_present_logged) {
+            // Wall-clock seconds, so a script can subtract the moment it launched us.
+            const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+            std::fprintf(stderr, "first frame presented at %.3f\n",
+                std::chrono::duration<double>(since_epoch).count());
+            w.first_present_logged = true;
+        }
+        return true;
+    }
+
+    void open_audio_device();
+
+    void open_audio()
+    {
+        WindowState& w = *state;
+        w.audio_tried = true;
+        // The sound libraries complain on stderr when there is no sound card; having none is
+        // no error here, so they say it to /dev/null.
+        const int saved_stderr = dup(2);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 2);
+            close(null_fd);
+        }
+        open_audio_device();
+        if (saved_stderr >= 0) {
+            dup2(saved_stderr, 2);
+            close(saved_stderr);
+        }
+    }
+
+    void open_audio_device()
+    {
+        WindowState& w = *state;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return; // no sound here: the programs run silent
+        SDL_AudioSpec want {};
+        want.freq = int(pc::AUDIO_RATE_HZ);
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        SDL_AudioSpec have {};
+        w.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (w.audio)
+            SDL_PauseAudioDevice(w.audio, 0);
+    }
+
+    // The speaker's samples up to now go to the sound card. When the queue has run short,
+    // silence at the last level tops it up first (a level held, never a jump to zero, so no
+    // click); when it has grown long, the oldest new samples are dropped.
+    void queue_audio()
+    {
+        WindowState& w = *state;
+        w.samples.resize(size_t(SAMPLES_PER_FRAME) * (MAX_LAG_FRAMES + 2));
+        size_t n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
+        while (n == w.samples.size()) // a long stall: the rest is stale
+            n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
+        if (!w.audio || n == 0)
+            return;
+        const int queued = int(SDL_GetQueuedAudioSize(w.audio) / sizeof(int16_t));
+        if (queued < AUDIO_LOW_SAMPLES) {
+            std::vector<int16_t> fill(size_t(AUDIO_TARGET_SAMPLES - queued - int(n) > 0
+                                              ? AUDIO_TARGET_SAMPLES - queued - int(n)
+                                              : 0),
+                w.last_sample);
+            if (!fill.empty())
+                SDL_QueueAudio(w.audio, fill.data(), Uint32(fill.size() * sizeof(int16_t)));
+        }
+        size_t skip = 0;
+        if (queued + int(n) > AUDIO_HIGH_SAMPLES)
+            skip = std::min(n, size_t(queued + int(n) - AUDIO_TARGET_SAMPLES));
+        if (skip < n)
+            SDL_QueueAudio(w.audio, w.samples.data() + skip, Uint32((n - skip) * sizeof(int16_t)));
+        w.last_sample = w.samples[n - 1];
+    }
+
+    void set_cursor_hidden(bool hidden)
+    {
+        if (hidden != state->cursor_hidden) {
+            SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+            state->cursor_hidden = hidden;
+        }
+    }
+
+    // The mouse at window position (x, y): the stylus spot of the pixel under it.
+    void mouse_at(int x, int y, uint64_t event_ms, bool log_move = true)
+    {
+        WindowState& w = *state;
+        const bool inside
+            = x >= w.rect.x && x < w.rect.x + w.rect.w && y >= w.rect.y && y < w.rect.y + w.rect.h;
+        set_cursor_hidden(inside);
+        double px = 0, py = 0;
+        picture_position(w.rect, x, y, px, py);
+        w.stylus_x = tablet_spot_at_x(px);
+        w.stylus_y = tablet_spot_at_y(py);
+        w.stylus_moved = true;
+        if (log_move && w.options.log_latency && w.options.program_pointer)
+            w.pending_moves.push_back({ event_ms, int(px), int(py) });
+    }
+
+    void send_key(PcKey k) { pc::keyboard_press(k.scan, k.character); }
+
+    // Keys that type no character, as the BIOS gives them.
+    std::optional<PcKey> key_without_character(const SDL_Keysym& key)
+    {
+        const bool num_lock = key.mod & KMOD_NUM;
+        const char* name = nullptr;
+        switch (key.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            name = "Enter";
+            break;
+        case SDLK_ESCAPE:
+            name = "Esc";
+            break;
+        case SDLK_BACKSPACE:
+            name = "Backspace";
+            break;
+        case SDLK_TAB:
+            name = "Tab";
+            break;
+        case SDLK_UP:
+            name = "Up";
+            break;
+        case SDLK_DOWN:
+            name = "Down";
+            break;
+        case SDLK_LEFT:
+            name = "Left";
+            break;
+        case SDLK_RIGHT:
+            name = "Right";
+            break;
+        case SDLK_HOME:
+            name = "Home";
+            break;
+        case SDLK_END:
+            name = "End";
+            break;
+        case SDLK_PAGEUP:
+            name = "PgUp";
+            break;
+        case SDLK_PAGEDOWN:
+            name = "PgDn";
+            break;
+        case SDLK_INSERT:
+            name = "Ins";
+            break;
+        case SDLK_DELETE:
+            name = "Del";
+            break;
+        // Without Num Lock the keypad is the cursor block; with it, it types digits as text.
+        case SDLK_KP_8:
+            name = num_lock ? nullptr : "Up";
+            break;
+        case SDLK_KP_2:
+            name = num_lock ? nullptr : "Down";
+            break;
+        case SDLK_KP_4:
+            name = num_lock ? nullptr : "Left";
+            break;
+        case SDLK_KP_6:
+            name = num_lock ? nullptr : "Right";
+            break;
+        case SDLK_KP_7:
+            name = num_lock ? nullptr : "Home";
+            break;
+        case SDLK_KP_1:
+            name = num_lock ? nullptr : "End";
+            break;
+        case SDLK_KP_9:
+            name = num_lock ? nullptr : "PgUp";
+            break;
+        case SDLK_KP_3:
+            name = num_lock ? nullptr : "PgDn";
+            break;
+        case SDLK_KP_0:
+            name = num_lock ? nullptr : "Ins";
+            break;
+        case SDLK_KP_PERIOD:
+            name = num_lock ? nullptr : "Del";
+            break;
+        default:
+            break;
+        }
+        if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+            const std::string f = "F" + std::to_string(key.sym - SDLK_F1 + 1);
+            return key_from_name(f);
+        }
+        if (name)
+            return key_from_name(name);
+        // Ctrl with a letter types a control character, which the text events leave out.
+        if ((key.mod & KMOD_CTRL) && !(key.mod & KMOD_ALT) && key.sym >= SDLK_a
+            && key.sym <= SDLK_z)
+            return key_from_name(std::string("Ctrl-") + char(key.sym));
+        return std::nullopt;
+    }
+
+    int keypad_digit(SDL_Keycode sym)
+    {
+        switch (sym) {
+        case SDLK_KP_0:
+            return 0;
+        case SDLK_KP_1:
+            return 1;
+        case SDLK_KP_2:
+            return 2;
+        case SDLK_KP_3:
+            return 3;
+        case SDLK_KP_4:
+            return 4;
+        case SDLK_KP_5:
+            return 5;
+        case SDLK_KP_6:
+            return 6;
+        case SDLK_KP_7:
+            return 7;
+        case SDLK_KP_8:
+            return 8;
+        case SDLK_KP_9:
+            return 9;
+        default:
+            return -1;
+        }
+    }
+
+    void save_screenshot()
+    {
+        WindowState& w = *state;
+        if (!w.have_shown)
+            return;
+        const std::string path = next_screenshot_path(w.options.screenshot_dir);
+        std::string error;
+        if (!write_frame_png(path, *w.shown, &error))
+            std::fprintf(stderr, "could not save the picture: %s\n", error.c_str());
+    }
+
+    void toggle_fullscreen()
+    {
+        WindowState& w = *state;
+        const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        update_layout();
+    }
+
+    void key_down(const SDL_KeyboardEvent& e)
+    {
+        WindowState& w = *state;
+        w.swallow_text = 0;
+        const SDL_Keysym& k = e.keysym;
+        if (k.sym == SDLK_F11) {
+            if (!e.repeat)
+                toggle_fullscreen();
+            return;
+        }
+        if (k.sym == SDLK_F12) {
+            if (!e.repeat)
+                save_screenshot();
+            return;
+        }
+        const int digit = keypad_digit(k.sym);
+        if ((k.mod & KMOD_ALT) && digit >= 0) {
+            w.alt_code = (std::max(w.alt_code, 0) * 10 + digit) % 1000;
+            w.swallow_text = char('0' + digit);
+            return;
+        }
+        if (std::optional<PcKey> pc_key = key_without_character(k))
+            send_key(*pc_key);
+    }
+
+    void key_up(const SDL_KeyboardEvent& e)
+    {
+        WindowState& w = *state;
+        if (e.keysym.sym != SDLK_LALT && e.keysym.sym != SDLK_RALT)
+            return;
+        // Letting go of Alt types the code, as the PC's BIOS does: scan code 0.
+        if (w.alt_code > 0 && (w.alt_code & 0xFF) != 0)
+            send_key({ 0, uint8_t(w.alt_code & 0xFF) });
+        w.alt_code = -1;
+    }
+
+    // Decodes UTF-8 text, one code point at a time.
+    void text_input(const char* text)
+    {
+        WindowState& w = *state;
+        const auto* p = reinterpret_cast<const uint8_t*>(text);
+        while (*p) {
+            uint32_t cp = *p;
+            int extra = cp < 0x80 ? 0 : cp < 0xE0 ? 1 : cp < 0xF0 ? 2 : 3;
+            cp &= extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
+            ++p;
+            for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
+                cp = cp << 6 | (*p & 0x3F);
+            if (w.swallow_text && cp == uint32_t(uint8_t(w.swallow_text))) {
+                w.swallow_text = 0;
+                continue;
+            }
+            if (std::optional<PcKey> k = key_from_unicode(cp))
+                send_key(*k);
+        }
+        w.swallow_text = 0;
+    }
+
+    // One event. Returns false when the user closed the window.
+    bool handle_event(const SDL_Event& e)
+    {
+        WindowState& w = *state;
+        switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                return false;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
+                || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                update_layout();
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                w.redraw_all = true;
+            else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                set_cursor_hidden(false);
+            break;
+        case SDL_MOUSEMOTION:
+            mouse_at(e.motion.x, e.motion.y, e.motion.timestamp);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = e.button.button == SDL_BUTTON_LEFT ? 0
+                : e.button.button == SDL_BUTTON_RIGHT             ? 1
+                                                                  : -1;
+            if (button < 0)
+                break;
+            mouse_at(e.button.x, e.button.y, e.button.timestamp, false);
+            w.button_changes.push_back(
+                { button, e.type == SDL_MOUSEBUTTONDOWN, w.stylus_x, w.stylus_y });
+            break;
+        }
+        case SDL_KEYDOWN:
+            key_down(e.key);
+            break;
+        case SDL_KEYUP:
+            key_up(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            text_input(e.text.text);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    // Button changes take effect in order, each button keeping a state for its hold time. A
+    // press lands where the mouse was at that moment, not where a glide would be.
+    void apply_button_changes()
+    {
+        WindowState& w = *state;
+        size_t applied = 0;
+        for (const ButtonChange& c : w.button_changes) {
+            int64_t& changed = w.button_changed_frame[c.button];
+            if (w.frames_run < changed + BUTTON_HOLD_FRAMES)
+                break;
+            pc::game_port_set_stylus(c.stylus_x, c.stylus_y);
+            pc::game_port_set_button(c.button, c.down);
+            changed = w.frames_run;
+            ++applied;
+        }
+        w.button_changes.erase(w.button_changes.begin(), w.button_changes.begin() + long(applied));
+    }
+
+    bool pump_events()
+    {
+        WindowState& w = *state;
+        for (const SDL_Event& e : w.waiting_events)
+            if (!handle_event(e))
+                return false;
+        w.waiting_events.clear();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (!handle_event(e))
+                return false;
+        apply_button_changes();
+        // While a button change waits, the stylus waits with it where the button changed.
+        if (w.stylus_moved && w.button_changes.empty()) {
+            const uint64_t start = pc::now();
+            pc::game_port_glide_stylus(w.stylus_x, w.stylus_y, start, start + GLIDE_TICKS);
+            w.stylus_moved = false;
+        }
+        return true;
+    }
+
+    Clock::time_point wall_time_of(uint64_t tick)
+    {
+        const double seconds = double(tick - state->tick_base) / pc::TIMER_HZ;
+        return state->wall_base
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    // Sleeps until the wall-clock time of `tick`, keeping the events that come in meanwhile
+    // (with their arrival times) for the next turn.
+    void wait_for(uint64_t tick)
+    {
+        WindowState& w = *state;
+        Clock::time_point deadline = wall_time_of(tick);
+        const Clock::time_point now = Clock::now();
+        if (now > deadline + std::chrono::duration<double, std::milli>(MAX_LAG_FRAMES * FRAME_MS)) {
+            w.wall_base = now;
+            w.tick_base = tick;
+            return;
+        }
+        for (;;) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return;
+            const int left_ms
+                = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+            SDL_Event e;
+            if (left_ms >= 1 && SDL_WaitEventTimeout(&e, left_ms)) {
+                w.waiting_events.push_back(e);
+            } else if (left_ms < 1) {
+                std::this_thread::sleep_until(deadline);
+                return;
+            }
+        }
+    }
+
+    // Moves that the program's crosshair now stands on (or passed for a later one) are seen.
+    void resolve_latency()
+    {
+        WindowState& w = *state;
+        if (!w.options.log_latency || !w.options.program_pointer || w.pending_moves.empty())
+            return;
+        int x = 0, y = 0;
+        w.options.program_pointer(x, y);
+        size_t seen = 0;
+        for (size_t i = w.pending_moves.size(); i > 0; --i)
+            if (w.pending_moves[i - 1].x == x && w.pending_moves[i - 1].y == y) {
+                seen = i;
+                break;
+            }
+        for (size_t i = 0; i < seen; ++i) {
+            const PendingMove& m = w.pending_moves[i];
+            const double ms
+                = w.last_present_ms > m.event_ms ? double(w.last_present_ms - m.event_ms) : 0.0;
+            w.latencies_ms.push_back(ms);
+            std::fprintf(stderr, "move to %d,%d seen after %.1f ms (%.2f frames)\n", m.x, m.y, ms,
+                ms / FRAME_MS);
+        }
+        w.pending_moves.erase(w.pending_moves.begin(), w.pending_moves.begin() + long(seen));
+    }
+
+} // namespace
+
+PictureRect picture_rect(int window_w, int window_h, bool square_pixels)
+{
+    const int shown_h = square_pixels ? PICTURE_H : MONITOR_H;
+    PictureRect r;
+    // The largest w x h with w : h = 320 : shown_h that fits.
+    if (int64_t(window_w) * shown_h <= int64_t(window_h) * PICTURE_W) {
+        r.w = window_w;
+        r.h = int(int64_t(window_w) * shown_h / PICTURE_W);
+    } else {
+        r.h = window_h;
+        r.w = int(int64_t(window_h) * PICTURE_W / shown_h);
+    }
+    r.x = (window_w - r.w) / 2;
+    r.y = (window_h - r.h) / 2;
+    return r;
+}
+
+PictureRect window_default_size(int scale, bool square_pixels)
+{
+    return { 0, 0, PICTURE_W * scale, (square_pixels ? PICTURE_H : MONITOR_H) * scale };
+}
+
+void picture_position(const PictureRect& rect, int window_x, int window_y, double& x, double& y)
+{
+    if (rect.w <= 0 || rect.h <= 0) {
+        x = y = 0;
+        return;
+    }
+    x = std::clamp((window_x - rect.x + 0.5) * PICTURE_W / rect.w, 0.0, PICTURE_W - 0.5);
+    y = std::clamp((window_y - rect.y + 0.5) * PICTURE_H / rect.h, 0.0, PICTURE_H - 0.5);
+}
+
+std::optional<PcKey> key_from_unicode(uint32_t code_point)
+{
+    // Code page 437 from 0x80 on, as the Unicode characters it shows.
+    // clang-format off
+    static constexpr uint16_t CODE_PAGE_437[128] = {
+        0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+        0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+        0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+        0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+        0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+        0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+        0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    };
+    // clang-format on
+    if (code_point < 0x80)
+        return key_from_character(char(code_point));
+    for (int i = 0; i < 128; ++i)
+        if (CODE_PAGE_437[i] == code_point)
+            return PcKey { 0, uint8_t(0x80 + i) }; // no US key: scan code 0, as Alt+keypad gives
+    return std::nullopt;
+}
+
+std::string next_screenshot_path(const std::string& dir)
+{
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SHOT%04d.PNG", n);
+        const std::filesystem::path path = std::filesystem::path(dir) / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            return path.string();
+    }
+}
+
+bool window_open(const WindowOptions& options, std::string& error)
+{
+    window_close();
+    // The window surface, not an OpenGL renderer: under a software X server the renderer
+    // costs half a core, the surface almost nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // SDL falls back on a window nobody sees when there is no display; unless the user
+    // asked for such a driver, that is no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked)
+        && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = "cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    state = new WindowState;
+    state->options = options;
+    state->options.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
+    const PictureRect size = window_default_size(state->options.scale, options.square_pixels);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    if (!state->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        window_close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(state->window, PICTURE_W, PICTURE_H);
+    update_layout();
+    return true;
+}
+
+SessionState window_run_session()
+{
+    if (!state || state->closed) {
+        session_end();
+        return SessionState::ENDED;
+    }
+    WindowState& w = *state;
+    pc::video_capture_frames(true);
+    w.wall_base = Clock::now();
+    w.tick_base = pc::now();
+    while (session_state() == SessionState::RUNNING) {
+        if (!pump_events()) {
+            session_end();
+            w.closed = true;
+            return SessionState::ENDED;
+        }
+        const uint64_t next = (pc::now() / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS;
+        session_run_until(next);
+        ++w.frames_run;
+        present_if_changed();
+        resolve_latency();
+        // Opening the sound device can take a while: after the first picture, not before.
+        if (!w.audio_tried && w.have_shown)
+            open_audio();
+        queue_audio();
+        wait_for(next);
+    }
+    return session_state();
+}
+
+void window_close()
+{
+    if (!state)
+        return;
+    WindowState& w = *state;
+    if (w.options.log_latency && !w.latencies_ms.empty()) {
+        double sum = 0, worst = 0;
+        for (double ms : w.latencies_ms) {
+            sum += ms;
+            worst = std::max(worst, ms);
+        }
+        const double mean = sum / double(w.latencies_ms.size());
+        std::fprintf(stderr,
+            "latency: %zu moves, mean %.1f ms (%.2f frames), worst %.1f ms (%.2f frames)\n",
+            w.latencies_ms.size(), mean, mean / FRAME_MS, worst, worst / FRAME_MS);
+    }
+    if (w.audio)
+        SDL_CloseAudioDevice(w.audio);
+    if (w.window)
+        SDL_DestroyWindow(w.window);
+    delete state;
+    state = nullptr;
+    SDL_Quit();
+}
+
+} // namespace host
