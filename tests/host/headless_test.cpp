@@ -148,6 +148,70 @@ void toggle_speaker()
     }
 }
 
+// What the saving and printing routine below saw in its last complete round.
+struct SaveRound {
+    bool create_carry = false;
+    uint16_t create_ax = 0;
+    bool write_carry = false;
+    uint16_t write_ax = 0;
+    uint8_t print_status = 0;
+};
+struct SaveLog {
+    SaveRound last;
+    int critical_calls = 0;
+    uint8_t critical_code = 0xFF;
+    int bytes_printed = 0; // bytes the printer took with a clean status
+};
+SaveLog save_log;
+
+void failing_critical_handler(pc::Registers& r)
+{
+    ++save_log.critical_calls;
+    save_log.critical_code = uint8_t(r.di & 0xFF);
+    r.set_al(3); // fail the call
+}
+
+uint8_t save_text[] = "SAVE.TXT";
+uint8_t save_bytes[] = "PICTURE";
+
+// Every 18 ms or so: saves SAVE.TXT ("PICTURE") through DOS and prints one byte.
+void save_and_print_forever()
+{
+    pc::set_vector(0x24, { .routine = failing_critical_handler });
+    for (;;) {
+        SaveRound round;
+        pc::Registers r;
+        r.ax = 0x3C00;
+        r.pointer = save_text;
+        pc::interrupt(0x21, r);
+        round.create_carry = r.carry;
+        round.create_ax = r.ax;
+        if (!r.carry) {
+            uint16_t handle = r.ax;
+            r = {};
+            r.ax = 0x4000;
+            r.bx = handle;
+            r.cx = 7;
+            r.pointer = save_bytes;
+            pc::interrupt(0x21, r);
+            round.write_carry = r.carry;
+            round.write_ax = r.ax;
+            r = {};
+            r.ax = 0x3E00;
+            r.bx = handle;
+            pc::interrupt(0x21, r);
+        }
+        r = {};
+        r.ax = 0x0000 | 'x';
+        pc::interrupt(0x17, r);
+        round.print_status = r.ah();
+        if ((round.print_status & 0x29) == 0)
+            ++save_log.bytes_printed;
+        save_log.last = round;
+        pc::cpu_delay(5'000);
+    }
+}
+
 std::vector<uint8_t> file_bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -226,6 +290,62 @@ TEST_F(HeadlessTest, GlideEndsOnItsSpotAfterItsTime)
     runner.run_ms(10);
     EXPECT_EQ(observed.tablet_x, 300);
     EXPECT_EQ(observed.tablet_y, 150);
+}
+
+// The script's disk and printer commands, one after the other in one run, as the saving
+// program sees them and as the disk folder shows them.
+TEST_F(HeadlessTest, DiskAndPrinterCommandsReachTheProgram)
+{
+    save_log = {};
+    host::HeadlessRunner runner(save_and_print_forever, options);
+    struct Case {
+        const char* command;
+        bool create_fails;
+        uint16_t write_result; // when the create went through
+        int critical_calls; // during the 60 ms after the command
+        uint8_t critical_code;
+        uint8_t print_status;
+    };
+    // clang-format off
+    const Case CASES[] = {
+        {"disk ok",                       false, 7, 0, 0xFF, 0x90},
+        {"disk readonly",                 true,  0, 3, 0,    0x90},
+        {"disk ok",                       false, 7, 0, 0xFF, 0x90},
+        {"disk notready",                 true,  0, 3, 2,    0x90},
+        {"disk fault 8 1",                false, 7, 1, 8,    0x90},
+        {"disk full 3",                   false, 0, 0, 0xFF, 0x90},
+        {"disk ok",                       false, 7, 0, 0xFF, 0x90},
+        {"printer nopaper",               false, 7, 0, 0xFF, 0x30},
+        {"printer error",                 false, 7, 0, 0xFF, 0x18},
+        {"printer ready",                 false, 7, 0, 0xFF, 0x90},
+        {"printer timeout after 2 bytes", false, 7, 0, 0xFF, 0x11},
+    };
+    // clang-format on
+    std::string error;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.command);
+        host::Script script;
+        ASSERT_TRUE(host::parse_script(c.command, script, error)) << error;
+        save_log.critical_calls = 0;
+        save_log.critical_code = 0xFF;
+        save_log.bytes_printed = 0;
+        ASSERT_TRUE(runner.run_command(script.commands[0], dir.string(), error)) << error;
+        runner.run_ms(60);
+        const SaveRound& last = save_log.last;
+        EXPECT_EQ(last.create_carry, c.create_fails);
+        if (c.create_fails) {
+            EXPECT_EQ(last.create_ax, 83); // failed by the critical-error routine
+        } else {
+            EXPECT_FALSE(last.write_carry);
+            EXPECT_EQ(last.write_ax, c.write_result);
+        }
+        EXPECT_EQ(save_log.critical_calls, c.critical_calls);
+        EXPECT_EQ(save_log.critical_code, c.critical_code);
+        EXPECT_EQ(last.print_status, c.print_status);
+        // Whatever failed, the last complete save is on the disk as it was written.
+        EXPECT_EQ(file_bytes(dir / "SAVE.TXT"), std::vector<uint8_t>(save_bytes, save_bytes + 7));
+    }
+    EXPECT_EQ(save_log.bytes_printed, 2); // the time-out came after the two bytes it waited for
 }
 
 TEST_F(HeadlessTest, KeysArriveInTheBiosBufferInOrder)
