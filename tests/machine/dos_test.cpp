@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -620,6 +621,27 @@ TEST_F(DosTest, CompleteReplacementReplacesAndHidesItsWorkUntilClosed)
     EXPECT_TRUE(fs::exists(disk / "EMPTY"))
         << "a created file closed without writes is an empty file";
     EXPECT_EQ(fs::file_size(disk / "EMPTY"), 0u);
+}
+
+// A process killed in the middle of a save (the user's kill, a crash) never gets to tidy
+// up: the earlier picture must be there all the same, and the next run sees only it.
+TEST_F(DosTest, EarlierFileSurvivesAKilledProcess)
+{
+    const std::string original(5'000, 'o');
+    write_host(disk / "SAVE.PIC", original);
+    EXPECT_EXIT(
+        {
+            Result h = create("SAVE.PIC");
+            if (!h.carry)
+                write(h.ax, std::string(3'000, 'n'));
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(read_host(disk / "SAVE.PIC"), original);
+    power_on();
+    EXPECT_EQ(search("*.*"), std::vector<std::string> { "SAVE.PIC" });
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1)
+        << "the killed run's temporary file is gone";
 }
 
 TEST_F(DosTest, StaleTemporariesOfAKilledRunGoAtPowerOn)
