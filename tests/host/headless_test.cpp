@@ -212,6 +212,19 @@ void save_and_print_forever()
     }
 }
 
+// Asks DOS for the time of day once, then waits.
+void ask_the_time()
+{
+    pc::Registers r;
+    r.ax = 0x2C00;
+    pc::interrupt(0x21, r);
+    observed.keys[0] = r.cx; // hours and minutes
+    observed.keys[1] = r.dx; // seconds and hundredths
+    observed.started = true;
+    for (;;)
+        pc::port_in(UNUSED_PORT);
+}
+
 std::vector<uint8_t> file_bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -346,6 +359,30 @@ TEST_F(HeadlessTest, DiskAndPrinterCommandsReachTheProgram)
         EXPECT_EQ(file_bytes(dir / "SAVE.TXT"), std::vector<uint8_t>(save_bytes, save_bytes + 7));
     }
     EXPECT_EQ(save_log.bytes_printed, 2); // the time-out came after the two bytes it waited for
+}
+
+// Without a time of day in the options a headless run starts at midnight, so a program that
+// asks for the time gets the same answer today and tomorrow; a given time is kept.
+TEST_F(HeadlessTest, RunsStartAtMidnightUnlessTheyAreGivenATime)
+{
+    struct Case {
+        int64_t time_of_day_ticks;
+        uint16_t hours_minutes;
+    };
+    // clang-format off
+    const Case CASES[] = {{-1, 0x0000}, {0, 0x0000}, {18 * 3'600 * 1'193'182LL / 65'536 + 10, 0x1200}};
+    // clang-format on
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.time_of_day_ticks);
+        observed = {};
+        host::HeadlessOptions o = options;
+        o.machine.time_of_day_ticks = c.time_of_day_ticks;
+        host::HeadlessRunner runner(ask_the_time, o);
+        runner.run_ms(10);
+        ASSERT_TRUE(observed.started);
+        EXPECT_EQ(observed.keys[0], c.hours_minutes);
+        EXPECT_LT(observed.keys[1] >> 8, 2); // within the first seconds of that minute
+    }
 }
 
 TEST_F(HeadlessTest, KeysArriveInTheBiosBufferInOrder)
