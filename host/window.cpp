@@ -55,6 +55,12 @@ namespace {
     constexpr int AUDIO_TARGET_SAMPLES = 3 * SAMPLES_PER_FRAME;
     constexpr int AUDIO_HIGH_SAMPLES = 6 * SAMPLES_PER_FRAME;
 
+    // Rendering a frame costs more than the rest of a waiting frame's work. While no input
+    // came for a while and video memory stays as it was, frames are rendered only this
+    // often, so that a change of the palette alone still shows within a few frames.
+    constexpr int QUIET_AFTER_FRAMES = 30;
+    constexpr int QUIET_RENDER_EVERY_FRAMES = 4;
+
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
     using Clock = std::chrono::steady_clock;
@@ -87,6 +93,9 @@ namespace {
         bool have_shown = false;
         bool redraw_all = true;
         std::vector<uint8_t> row_pixels; // one picture row in the surface's format
+        std::vector<uint8_t> rendered_memory; // video memory when a frame was last rendered
+        int64_t last_input_frame = 0;
+        int64_t last_render_frame = 0;
 
         // The stylus where the mouse last was, as one-shot durations.
         double stylus_x = 0, stylus_y = 0;
@@ -187,6 +196,15 @@ namespace {
         WindowState& w = *state;
         if (!w.surface || w.rect.w <= 0 || w.rect.h <= 0)
             return false;
+        const uint8_t* memory = pc::video_memory();
+        const bool quiet = w.frames_run - w.last_input_frame >= QUIET_AFTER_FRAMES
+            && w.frames_run - w.last_render_frame < QUIET_RENDER_EVERY_FRAMES && !w.redraw_all
+            && w.rendered_memory.size() == pc::VIDEO_BYTES
+            && std::memcmp(w.rendered_memory.data(), memory, pc::VIDEO_BYTES) == 0;
+        if (quiet)
+            return false;
+        w.rendered_memory.assign(memory, memory + pc::VIDEO_BYTES);
+        w.last_render_frame = w.frames_run;
         if (!pc::video_last_frame(*w.frame))
             return false;
         int y0 = 0, y1 = PICTURE_H - 1;
@@ -511,6 +529,7 @@ namespace {
     bool handle_event(const SDL_Event& e)
     {
         WindowState& w = *state;
+        w.last_input_frame = w.frames_run;
         switch (e.type) {
         case SDL_QUIT:
             return false;

@@ -1,0 +1,363 @@
+// The launcher as a user runs it: a real window on an Xvfb display, worked with xdotool
+// (a click on the title, Space, a drag that draws, Space, "I" then "D"), seen through xwd
+// screenshots of the whole screen, compared with what the same steps show headless.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/paint_main.h"
+#include "host/headless.h"
+#include "host/window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A child process, killed if still running when it goes out of scope.
+struct Child {
+    pid_t pid = -1;
+    Child() = default;
+    Child(Child&& other) noexcept
+        : pid(other.pid)
+    {
+        other.pid = -1;
+    }
+    Child& operator=(Child&& other) noexcept
+    {
+        stop();
+        std::swap(pid, other.pid);
+        return *this;
+    }
+    ~Child() { stop(); }
+    void stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    // The exit code, or nothing if it has not ended within `limit`.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+};
+
+Child spawn(const std::vector<std::string>& args, int out_fd = -1)
+{
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        if (out_fd >= 0)
+            dup2(out_fd, 3);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return c;
+}
+
+// A command's whole standard output (binary), given at most `limit` to finish.
+std::string output_of(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(("timeout 10 " + command).c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+bool run(const std::string& command) { return std::system(("timeout 10 " + command).c_str()) == 0; }
+
+// A screenshot as read from xwd's format: a big-endian header, a colour map, then rows of
+// pixels of bits_per_pixel / 8 bytes in the byte order the header gives.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb; // 0xRRGGBB
+
+    uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+uint32_t be32(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16
+        | uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
+}
+
+uint32_t channel(uint32_t pixel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1))
+        ++shift;
+    return (pixel & mask) >> shift;
+}
+
+std::optional<Screenshot> read_xwd(const std::string& data)
+{
+    if (data.size() < 100)
+        return std::nullopt;
+    const uint32_t header_size = be32(data, 0), width = be32(data, 16), height = be32(data, 20),
+                   byte_order = be32(data, 28), bits_per_pixel = be32(data, 44),
+                   bytes_per_line = be32(data, 48), red_mask = be32(data, 56),
+                   green_mask = be32(data, 60), blue_mask = be32(data, 64),
+                   colours = be32(data, 76);
+    const size_t bytes_per_pixel = bits_per_pixel / 8;
+    const size_t start = header_size + size_t(colours) * 12;
+    if (bytes_per_pixel < 3 || bytes_per_pixel > 4
+        || data.size() < start + size_t(bytes_per_line) * height)
+        return std::nullopt;
+    Screenshot shot;
+    shot.width = int(width);
+    shot.height = int(height);
+    shot.rgb.resize(size_t(width) * height);
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const size_t at = start + y * bytes_per_line + x * bytes_per_pixel;
+            uint32_t v = 0;
+            for (size_t i = 0; i < bytes_per_pixel; ++i) {
+                const uint32_t b = uint8_t(data[at + i]);
+                v |= byte_order == 0 ? b << (8 * i) : b << (8 * (bytes_per_pixel - 1 - i));
+            }
+            shot.rgb[y * width + x]
+                = channel(v, red_mask) << 16 | channel(v, green_mask) << 8 | channel(v, blue_mask);
+        }
+    return shot;
+}
+
+uint32_t frame_pixel(const pc::Frame& f, int x, int y)
+{
+    return uint32_t(f.rgb[y][x][0]) << 16 | uint32_t(f.rgb[y][x][1]) << 8 | f.rgb[y][x][2];
+}
+
+class SuiteInWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(std::system("command -v Xvfb xdotool xwd >/dev/null"), 0)
+            << "Xvfb, xdotool or xwd is missing (./scripts/install-packages.sh installs them)";
+        disk = std::filesystem::temp_directory_path() / "pictavel_suite_in_window";
+        std::filesystem::remove_all(disk);
+        std::filesystem::create_directories(disk);
+        // Xvfb picks a free display itself and writes its number to fd 3 once it listens.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = spawn(
+            { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+            fds[1]);
+        close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + 10s;
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        while (Clock::now() < end && number.find('\n') == std::string::npos) {
+            char c;
+            const ssize_t n = read(fds[0], &c, 1);
+            if (n == 1)
+                number += c;
+            else if (n == 0)
+                break;
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
+        display = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        suite.stop();
+        xvfb.stop();
+        std::filesystem::remove_all(disk);
+    }
+
+    std::optional<Screenshot> screenshot()
+    {
+        return read_xwd(output_of("xwd -root -silent -display " + display));
+    }
+    // The window's place on the screen.
+    bool find_window()
+    {
+        const auto end = Clock::now() + 10s;
+        while (Clock::now() < end) {
+            const std::string id = output_of("xdotool search --name '^Pictavel$'");
+            if (!id.empty()) {
+                const std::string shell
+                    = output_of("xdotool getwindowgeometry --shell " + id.substr(0, id.find('\n')));
+                int x = 0, y = 0, w = 0, h = 0;
+                for (const char* line = shell.c_str(); *line;) {
+                    std::sscanf(line, "X=%d", &x);
+                    std::sscanf(line, "Y=%d", &y);
+                    std::sscanf(line, "WIDTH=%d", &w);
+                    std::sscanf(line, "HEIGHT=%d", &h);
+                    const char* next = std::strchr(line, '\n');
+                    line = next ? next + 1 : line + std::strlen(line);
+                }
+                if (w > 0 && h > 0) {
+                    window_x = x;
+                    window_y = y;
+                    rect = host::picture_rect(w, h, false);
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // The screen position in the middle of picture pixel (x, y).
+    std::string at(int x, int y) const
+    {
+        const int sx = window_x + rect.x + (2 * x + 1) * rect.w / 640;
+        const int sy = window_y + rect.y + (2 * y + 1) * rect.h / 400;
+        return std::to_string(sx) + " " + std::to_string(sy);
+    }
+    uint32_t seen(const Screenshot& s, int x, int y) const
+    {
+        return s.at(window_x + rect.x + (2 * x + 1) * rect.w / 640,
+            window_y + rect.y + (2 * y + 1) * rect.h / 400);
+    }
+    int differing(const Screenshot& s, const pc::Frame& expected) const
+    {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                n += seen(s, x, y) != frame_pixel(expected, x, y);
+        return n;
+    }
+    // Screenshots until one is within `tolerance` pixels of `expected`; the last one taken.
+    Screenshot wait_for_picture(const pc::Frame& expected, int tolerance, int& differ)
+    {
+        Screenshot last;
+        differ = 320 * 200;
+        const auto end = Clock::now() + 8s;
+        while (Clock::now() < end && differ > tolerance) {
+            if (std::optional<Screenshot> s = screenshot()) {
+                last = *s;
+                differ = differing(last, expected);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return last;
+    }
+    void xdotool(const std::string& args) { ASSERT_TRUE(run("xdotool " + args)) << args; }
+
+    std::filesystem::path disk;
+    Child xvfb, suite;
+    std::string display;
+    int window_x = 0, window_y = 0;
+    host::PictureRect rect;
+};
+
+TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero)
+{
+    // What the user must see, from the same program run headless: the title, and the menu
+    // after a click on it.
+    host::HeadlessOptions options;
+    options.machine.disk_dir = disk.string();
+    options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+    pc::Frame title, menu;
+    {
+        host::HeadlessRunner headless(pictavel_entry, options);
+        headless.run_ms(1'000);
+        title = headless.frame();
+        headless.move(300, 160);
+        headless.click();
+        headless.run_ms(1'000);
+        menu = headless.frame();
+    }
+
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window()) << "no window titled Pictavel";
+    int differ = 0;
+    wait_for_picture(title, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the title that differ";
+
+    // A click on the title brings the menu, with the crosshair where the mouse is.
+    xdotool("mousemove " + at(300, 160));
+    std::this_thread::sleep_for(200ms);
+    xdotool("click 1");
+    const Screenshot shown_menu = wait_for_picture(menu, 40, differ);
+    EXPECT_LE(differ, 40) << "pixels of the menu that differ (besides the crosshair)";
+    // Both palettes: the menu's colours above the swatch strip, the picture's in it.
+    EXPECT_EQ(seen(shown_menu, 5, 10), 0xAA5500u) << "grid line in the menu's colour 3";
+    EXPECT_EQ(seen(shown_menu, 8 + 19 + 5, 180), 0x0000AAu) << "swatch 1 in the picture's blue";
+
+    // Space: picture mode with Draw on a blank picture; a drag draws a stroke.
+    xdotool("key space");
+    std::this_thread::sleep_for(500ms);
+    xdotool("mousemove " + at(100, 100));
+    std::this_thread::sleep_for(200ms);
+    xdotool("mousedown 1");
+    std::this_thread::sleep_for(100ms);
+    for (int i = 1; i <= 10; ++i) {
+        xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    xdotool("mouseup 1");
+    xdotool("mousemove " + at(60, 170)); // the crosshair out of the stroke's way
+    std::this_thread::sleep_for(500ms);
+    std::optional<Screenshot> drawn = screenshot();
+    ASSERT_TRUE(drawn.has_value());
+    int on_stroke = 0, elsewhere = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (seen(*drawn, x, y) == 0)
+                continue;
+            // Distance from the segment (100, 100) to (200, 150), which is y = 50 + x / 2.
+            const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
+            (near ? on_stroke : elsewhere) += 1;
+        }
+    EXPECT_GE(on_stroke, 90) << "the stroke, a pixel or more per column";
+    EXPECT_LE(elsewhere, 30) << "nothing but the crosshair besides it";
+
+    // Space back to the menu, then I and D: the Exit screen's way to DOS.
+    xdotool("key space");
+    std::this_thread::sleep_for(700ms);
+    std::optional<Screenshot> back = screenshot();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(seen(*back, 5, 10), 0xAA5500u) << "the menu is back";
+    xdotool("key I");
+    std::this_thread::sleep_for(700ms);
+    xdotool("key D");
+    const std::optional<int> code = suite.wait_for_exit(10s);
+    ASSERT_TRUE(code.has_value()) << "the launcher did not end";
+    EXPECT_EQ(*code, 0);
+}
+
+} // namespace
