@@ -91,6 +91,38 @@ TEST_F(DosFileTest, DosErrorsShowTheirMessages)
     EXPECT_EQ(message_line(), expected);
 }
 
+TEST_F(DosFileTest, EveryDosRefusalShowsItsCodeAndText)
+{
+    struct Case {
+        const char* name;
+        uint16_t code;
+        const char* line;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"NOSUCH.PIC",    2,  "2 - Picture Not Found. Check Spelling"},
+        {"PICS\\A.PIC", 3,  "3 - Directory Not Found. Check Spelling"},
+        {"CON",           5,  "5 - Can't Access Picture"},
+        {"B:OTHER.PIC",   15, "15 - Invalid Drive"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> expected = message_line_of(c.line);
+        EXPECT_EQ(file_open(c.name, 0), FILE_FAILED);
+        EXPECT_EQ(dos_file.last_dos_error, c.code);
+        pc::keyboard_press(0x31, 'n');
+        EXPECT_EQ(show_file_message(nullptr), 'N');
+        EXPECT_EQ(message_line(), expected);
+    }
+    // A code without a row of its own: too many open files.
+    const std::vector<uint8_t> expected = message_line_of("4 - Unknown Error");
+    dos_file.last_dos_error = 4;
+    pc::keyboard_press(0x01, 0x1B);
+    EXPECT_EQ(show_file_message(nullptr), KEY_ESC);
+    EXPECT_EQ(message_line(), expected);
+}
+
 TEST_F(DosFileTest, ATabletButtonAnswersAMessageWithEsc)
 {
     const std::vector<uint8_t> expected = message_line_of("Decompression Error on HOUSE.PIC");
