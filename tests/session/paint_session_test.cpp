@@ -365,12 +365,19 @@ TEST_F(PaintSessionTest, KeysInPictureModeSwitchToolsRunCommandsOrReturn)
 TEST_F(PaintSessionTest, EraseAsksAndOnlyYesClearsThePicture)
 {
     struct Case {
-        const char* answer;
+        const char* answer; // a key, or nullptr for a touch at (x, y)
+        int x, y;
         bool cleared;
     };
-    for (const Case c :
-        { Case { "y", true }, Case { "Y", true }, Case { "n", false }, Case { "Enter", false } }) {
-        SCOPED_TRACE(c.answer);
+    // clang-format off
+    const Case cases[] = {
+        {"y", 0, 0, true}, {"Y", 0, 0, true}, {"n", 0, 0, false}, {"Enter", 0, 0, false},
+        {nullptr, 150, 118, true},    // inside the YES frame
+        {nullptr, 150, 155, false},   // on the word NO
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "touch");
         start_to_menu();
         key("Space");
         stroke(60, 60, 100, 80, 140, 60);
@@ -380,7 +387,12 @@ TEST_F(PaintSessionTest, EraseAsksAndOnlyYesClearsThePicture)
         key("e", 800);
         EXPECT_GT(count_seen(32, 52, 287, 59, red()), 40) << "- ERASE SCREEN -";
         EXPECT_GT(count_seen(52, 140, 267, 147, brown()), 40) << "Anything else cancels Erase";
-        key(c.answer, 1'000);
+        if (c.answer != nullptr) {
+            key(c.answer, 1'000);
+        } else {
+            touch(c.x, c.y);
+            runner->run_ms(600);
+        }
         EXPECT_EQ(program.menu_shown, 1) << "the menu is back";
         key("Space", 1'000);
         land(70, 185);
@@ -419,6 +431,22 @@ TEST_F(PaintSessionTest, HelpShowsItsTwelveLinesUntilAnyEvent)
     runner->run_ms(1'000);
     EXPECT_EQ(program.menu_shown, 1);
     EXPECT_EQ(seen(5, 10), brown()) << "the menu is back";
+
+    // Any other event returns as well: a key of no row, a key of a tool, the secondary
+    // button. None of them is dispatched: the current tool stays Draw.
+    for (const char* way : { "x", "l", "button 1" }) {
+        SCOPED_TRACE(way);
+        key("/", 800);
+        EXPECT_EQ(seen(5, 10), rgbi(0)) << "the Help screen";
+        if (std::strcmp(way, "button 1") == 0)
+            runner->click(1);
+        else
+            ASSERT_TRUE(runner->key(way));
+        runner->run_ms(1'000);
+        EXPECT_EQ(program.menu_shown, 1);
+        EXPECT_EQ(seen(5, 10), brown()) << "the menu is back";
+        EXPECT_EQ(tools.current_tool, &tool_menu[ROW_DRAW]);
+    }
 }
 
 TEST_F(PaintSessionTest, ExitEndsWithTheChosenCodeAfterTheStartUpModeIsBack)
