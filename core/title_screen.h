@@ -10,5 +10,5 @@ extern PanelRecord title_panel[TITLE_PANEL_RECORDS];
 // Copies title_panel from its original. reset_program_state calls it.
 void reset_title_screen();
 // Shows the title and returns when a tablet button is pressed; that button is the primary
-// button from then on. Keys do nothing here.
+// button from then on. Keys do nothing here, and are not kept for the menu either.
 void show_title_screen();
