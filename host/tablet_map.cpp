@@ -22,6 +22,10 @@ namespace {
     double spot(int pixel, int divisor, int max)
     {
         pixel = std::clamp(pixel, 0, max);
+        if (pixel == 0)
+            return CALIBRATION_MINIMUM - READ_AXIS_OVERHEAD_TICKS;
+        if (pixel == max)
+            return CALIBRATION_MAXIMUM - READ_AXIS_OVERHEAD_TICKS;
         // First and last scaled value v with v * factor div divisor == pixel.
         int first = (pixel * divisor + CALIBRATION_FACTOR - 1) / CALIBRATION_FACTOR;
         int last

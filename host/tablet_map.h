@@ -13,6 +13,7 @@ constexpr double READ_AXIS_OVERHEAD_TICKS = pc::GAME_PORT_MEASURE_OVERHEAD_TICKS
 
 // The paint program's starting calibration, the same for both axes but the divisor.
 constexpr int CALIBRATION_MINIMUM = 200;
+constexpr int CALIBRATION_MAXIMUM = 1'400;
 constexpr int CALIBRATION_MARGIN = 18;
 constexpr int CALIBRATION_SPAN = 1'164;
 constexpr int CALIBRATION_FACTOR = 28;
@@ -22,7 +23,10 @@ constexpr int PICTURE_MAX_X = 319;
 constexpr int PICTURE_MAX_Y = 199;
 
 // The one-shot duration whose count lies in the middle of the counts that map to picture
-// column x (row y); x and y are clamped to the picture.
+// column x (row y); x and y are clamped to the picture. The first and last pixels lie at
+// the tablet's very edges, whose counts (200 and 1,400) the paint program's calibration
+// already spans: a stylus that touches two opposite corners therefore teaches the show
+// program, which learns its range from the readings, the same calibration.
 double tablet_spot_x(int x);
 double tablet_spot_y(int y);
 

@@ -37,11 +37,23 @@ TEST(TabletMapTest, EverySpotReadsAsItsOwnPixelEvenOneTickOff)
             SCOPED_TRACE(std::string(axis.name) + " " + std::to_string(p));
             double spot = axis.spot(p);
             EXPECT_EQ(calibrated(count_for(spot), axis.divisor, axis.max), p);
-            EXPECT_EQ(calibrated(count_for(spot - 1.0), axis.divisor, axis.max), p);
-            EXPECT_EQ(calibrated(count_for(spot + 0.99), axis.divisor, axis.max), p);
-            // Inside the starting range, so that no reading widens the calibration.
-            EXPECT_GE(count_for(spot - 1.0), 200);
-            EXPECT_LE(count_for(spot + 1.0), 1'400);
+            // A tick off towards the picture's inside still reads the same pixel.
+            if (p > 0) {
+                EXPECT_EQ(calibrated(count_for(spot - 1.0), axis.divisor, axis.max), p);
+            }
+            if (p < axis.max) {
+                EXPECT_EQ(calibrated(count_for(spot + 0.99), axis.divisor, axis.max), p);
+            }
+            // Inside the starting range, so that no reading widens the calibration; the
+            // first and last pixels at its very edges.
+            EXPECT_GE(count_for(spot), 200);
+            EXPECT_LE(count_for(spot), 1'400);
+            if (p == 0) {
+                EXPECT_EQ(count_for(spot), 200);
+            }
+            if (p == axis.max) {
+                EXPECT_EQ(count_for(spot), 1'400);
+            }
         }
     }
 }

@@ -171,16 +171,23 @@ TEST_F(TabletTest, WidenedRangeRescalesTheWholeTablet)
 
 TEST_F(TabletTest, ShowProgramLearnsTheRangeFromTwoOppositeCorners)
 {
+    // The user touches the top-left and the bottom-right corner of the picture.
     start(SHOW_PROGRAM);
-    stylus_at_count(200, 200);
+    stylus_at_pixel(0, 0);
     read_times(3);
-    stylus_at_count(1'400, 1'400);
+    stylus_at_pixel(319, 199);
     read_times(3);
-    for (int x = 0; x <= 319; x += 3) {
+    for (int x = 0; x <= 319; ++x) {
         stylus_at_pixel(x, 120);
         read_times(6);
         ASSERT_EQ(tablet.tablet_x, x);
         ASSERT_EQ(tablet.tablet_y, 120) << "x " << x;
+    }
+    for (int y = 0; y <= 199; ++y) {
+        stylus_at_pixel(40, y);
+        read_times(6);
+        ASSERT_EQ(tablet.tablet_y, y);
+        ASSERT_EQ(tablet.tablet_x, 40) << "y " << y;
     }
 }
 
