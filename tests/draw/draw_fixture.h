@@ -1,5 +1,4 @@
-// A reset paint program on a powered machine in mode 9, and readers of video memory and
-// picture_copy that address pixels the way the page is laid out.
+// The drawing tests' fixture: a reset paint program in mode 9 and the pixels it drew.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,32 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/program.h"
-#include "display/data_segment.h"
-#include "display/video.h"
 #include "machine/machine.h"
+#include "tests/paint_fixture.h"
 
-class DrawFixture : public ::testing::Test {
+class DrawFixture : public PaintFixture {
 protected:
-    void SetUp() override
-    {
-        pc::machine_power_on({});
-        reset_program_state(PAINT_PROGRAM);
-        set_video_mode(9);
-    }
-
-    static int byte_offset(int x, int y) { return 8192 * (y % 4) + 160 * (y / 4) + x / 2; }
-    static int nibble(const uint8_t* page, int x, int y)
-    {
-        uint8_t b = page[byte_offset(x, y)];
-        return x % 2 ? b & 0x0F : b >> 4;
-    }
-    static int screen_pixel(int x, int y) { return nibble(pc::video_memory(), x, y); }
-    static int copy_pixel(int x, int y) { return nibble(picture_copy(), x, y); }
     static void set_screen_pixel(int x, int y, int colour)
     {
-        uint8_t& b = pc::video_memory()[byte_offset(x, y)];
-        b = x % 2 ? uint8_t((b & 0xF0) | colour) : uint8_t((b & 0x0F) | (colour << 4));
+        set_pixel(pc::video_memory(), x, y, colour);
     }
 
     // Every pixel of the picture that is not colour `background`, row by row.

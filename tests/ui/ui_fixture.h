@@ -1,5 +1,5 @@
-// A reset paint program on a powered machine in mode 9, with readers of screen pixels and
-// a reference rendering of a glyph straight from the character ROM.
+// The screen tests' fixture: a reset paint program in mode 9, with a reference rendering of
+// a glyph straight from the character ROM.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,33 +9,12 @@
 
 #include <cstdint>
 
-#include "core/program.h"
-#include "display/data_segment.h"
-#include "display/video.h"
 #include "machine/font.h"
 #include "machine/machine.h"
+#include "tests/paint_fixture.h"
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public PaintFixture {
 protected:
-    void SetUp() override
-    {
-        pc::machine_power_on({});
-        reset_program_state(PAINT_PROGRAM);
-        set_video_mode(9);
-    }
-
-    static int byte_offset(int x, int y) { return 8192 * (y % 4) + 160 * (y / 4) + x / 2; }
-    static int nibble(const uint8_t* page, int x, int y)
-    {
-        const uint8_t b = page[byte_offset(x, y)];
-        return x % 2 ? b & 0x0F : b >> 4;
-    }
-    static int screen_pixel(int x, int y) { return nibble(pc::video_memory(), x, y); }
-    static void set_pixel(uint8_t* page, int x, int y, int colour)
-    {
-        uint8_t& b = page[byte_offset(x, y)];
-        b = x % 2 ? uint8_t((b & 0xF0) | colour) : uint8_t((b & 0x0F) | (colour << 4));
-    }
     static void fill_page(uint8_t* page, int colour)
     {
         for (uint32_t i = 0; i < pc::VIDEO_BYTES; ++i)
