@@ -10,6 +10,8 @@
 
 namespace pc {
 
+CoreClock core_clock;
+
 namespace {
 
 // 8259 registers (ports 0x20 and 0x21):
@@ -25,12 +27,9 @@ struct PicState {
 };
 
 struct CoreState {
-    uint64_t clock = 0;
     uint64_t run_limit = NEVER;
-    uint64_t next_deadline = NEVER;              // earliest event or the run limit
     std::array<uint64_t, size_t(Event::COUNT)> events = {NEVER, NEVER, NEVER};
     bool interrupt_flag = true;
-    bool interrupt_pending = false;              // IF set and a line may be taken now
     bool end_requested = false;
     bool serving = false;                        // inside serve(): no re-entry for events
     uint32_t delay_cycle_remainder = 0;          // CPU cycles of delay loops not yet a tick
@@ -52,7 +51,7 @@ void update_deadline()
     uint64_t d = core.run_limit;
     for (uint64_t t : core.events)
         d = std::min(d, t);
-    core.next_deadline = d;
+    core_clock.next_deadline = d;
 }
 
 // The highest-priority line that may be taken now, or -1.
@@ -69,10 +68,7 @@ int pic_next_irq()
     return -1;
 }
 
-void update_pending()
-{
-    core.interrupt_pending = core.interrupt_flag && pic_next_irq() >= 0;
-}
+void update_pending() { core_clock.interrupt_pending = core.interrupt_flag && pic_next_irq() >= 0; }
 
 void take_interrupts()
 {
@@ -101,7 +97,7 @@ void serve()
     if (!core.serving) {
         core.serving = true;
         for (size_t i = 0; i < core.events.size(); ++i) {
-            if (core.events[i] <= core.clock) {
+            if (core.events[i] <= core_clock.tick) {
                 core.events[i] = NEVER;
                 update_deadline();
                 switch (Event(i)) {
@@ -116,7 +112,7 @@ void serve()
     }
     if (core.end_requested)
         throw SessionEnded {};
-    if (core.clock >= core.run_limit && park_hook) {
+    if (core_clock.tick >= core.run_limit && park_hook) {
         park_hook();
         if (core.end_requested)
             throw SessionEnded {};
@@ -173,17 +169,18 @@ void event_at(Event e, uint64_t tick)
     update_deadline();
 }
 
-void advance(uint32_t ticks)
+void advance_through_deadlines(uint32_t ticks)
 {
     uint64_t remaining = ticks;
     for (;;) {
-        uint64_t room = core.next_deadline > core.clock ? core.next_deadline - core.clock : 0;
-        if (!core.interrupt_pending && remaining < room) {
-            core.clock += remaining;
+        uint64_t clock = core_clock.tick;
+        uint64_t room = core_clock.next_deadline > clock ? core_clock.next_deadline - clock : 0;
+        if (!core_clock.interrupt_pending && remaining < room) {
+            core_clock.tick += remaining;
             return;
         }
         uint64_t step = std::min(remaining, room);
-        core.clock += step;
+        core_clock.tick += step;
         remaining -= step;
         // An interrupt taken here runs its own machine calls; the time it takes does not
         // count towards this call's cost, as a delay loop resumes after the handler.
@@ -304,6 +301,7 @@ void machine_power_on(const MachineConfig& c)
 {
     config = c;
     core = {};
+    core_clock = {};
     update_deadline();
     pit_reset();
     system_port_reset();
@@ -334,7 +332,7 @@ void machine_load_program()
 
 const MachineConfig& machine_config() { return config; }
 
-uint64_t now() { return core.clock; }
+uint64_t now() { return core_clock.tick; }
 
 void set_park_hook(ParkHook hook) { park_hook = hook; }
 

@@ -16,7 +16,7 @@ constexpr uint32_t BIOS_CALL_COST_TICKS = 12;
 constexpr uint32_t DOS_CALL_COST_TICKS = 60;
 
 // Chips with a deadline. The core keeps the earliest of them and the run limit, so the
-// fast path of a machine call is one addition and one comparison.
+// fast path of a machine call is one addition and one comparison (`advance` below).
 enum class Event : uint8_t {
     TIMER,     // PIT channel 0 output edge (IRQ 0)
     KEYBOARD,  // next key ready for IRQ 1
@@ -25,9 +25,34 @@ enum class Event : uint8_t {
 };
 void event_at(Event e, uint64_t tick);   // NEVER clears it
 
+// The part of the core that every machine call touches: the clock, the earliest tick at
+// which a chip or the run limit needs attention, and whether an interrupt may be taken now.
+// Reset at power-on; written only by core.cpp.
+struct CoreClock {
+    uint64_t tick = 0; // ticks since power-on
+    uint64_t next_deadline = NEVER; // earliest event or the run limit
+    bool interrupt_pending = false; // IF set and a line may be taken now
+};
+extern CoreClock core_clock;
+
+// The clock, for the chips: what `now()` gives, without a call.
+inline uint64_t clock_now() { return core_clock.tick; }
+
+// The part of `advance` that serves deadlines, the run limit and interrupts.
+void advance_through_deadlines(uint32_t ticks);
+
 // Advance the clock by a machine call's cost: deadlines, the run limit and due interrupts
-// are served on the way. Every machine call goes through here.
-void advance(uint32_t ticks);
+// are served on the way. Every machine call goes through here. A program's busy wait makes
+// a million calls a virtual second, nearly all of which fall short of the next deadline:
+// that case is this inline addition and comparison.
+inline void advance(uint32_t ticks)
+{
+    if (!core_clock.interrupt_pending && core_clock.tick + ticks < core_clock.next_deadline) {
+        core_clock.tick += ticks;
+        return;
+    }
+    advance_through_deadlines(ticks);
+}
 
 // Interrupt request lines of the 8259. IRQ 0 is the timer, IRQ 1 the keyboard.
 void pic_raise(int irq);

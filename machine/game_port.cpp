@@ -59,7 +59,7 @@ void game_port_reset() { game_port = {}; }
 uint8_t game_port_read(uint16_t)
 {
     // The tablet reader polls this port in its busy waits: keep the usual case short.
-    uint64_t t = now();
+    uint64_t t = clock_now();
     if (t >= game_port.last_end_tick)
         return game_port.idle_bits;
     return uint8_t(game_port.idle_bits | (t < game_port.axis_end_tick[0] ? 0x01 : 0)
@@ -68,7 +68,7 @@ uint8_t game_port_read(uint16_t)
 
 void game_port_write(uint16_t, uint8_t)
 {
-    uint64_t t = now();
+    uint64_t t = clock_now();
     // Limited to at least a tick (a one-shot always runs) and to an hour (no overflow).
     double x = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t)), 3600.0 * TIMER_HZ);
     double y = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_y_at(t)), 3600.0 * TIMER_HZ);

@@ -97,7 +97,7 @@ namespace {
             c.reload = 2; // a period of one tick would be a constant level; keep it a wave
         c.loaded = true;
         c.counted_before = 0;
-        c.since_tick = now();
+        c.since_tick = clock_now();
     }
 
     void write_control(PitChannel& c, uint8_t value)
@@ -105,7 +105,7 @@ namespace {
         uint8_t access = uint8_t((value >> 4) & 3);
         if (access == ACCESS_LATCH) {
             if (!c.latched) {
-                c.latch = count_at(c, now());
+                c.latch = count_at(c, clock_now());
                 c.latched = true;
                 c.read_high_next = false;
             }
@@ -120,7 +120,7 @@ namespace {
         // A control word stops the channel until its count is written.
         c.loaded = false;
         c.counted_before = 0;
-        c.since_tick = now();
+        c.since_tick = clock_now();
     }
 
     void write_count(PitChannel& c, uint8_t value)
@@ -138,7 +138,7 @@ namespace {
                 c.write_high_next = true;
                 if (c.mode == MODE_ONCE) {
                     // Writing the first byte stops a one-shot count until the second arrives.
-                    c.counted_before = counted(c, now());
+                    c.counted_before = counted(c, clock_now());
                     c.loaded = false;
                 }
             } else {
@@ -151,7 +151,7 @@ namespace {
 
     uint8_t read_count(PitChannel& c)
     {
-        uint16_t value = c.latched ? c.latch : count_at(c, now());
+        uint16_t value = c.latched ? c.latch : count_at(c, clock_now());
         uint8_t byte = 0;
         switch (c.access) {
         case ACCESS_LOW:
@@ -225,7 +225,7 @@ void pit_write(uint16_t port, uint8_t value)
 void pit_event()
 {
     PitChannel& c = pit.channel0;
-    if (!c.loaded || c.next_edge_tick > now()) {
+    if (!c.loaded || c.next_edge_tick > clock_now()) {
         event_at(Event::TIMER, c.next_edge_tick);
         return;
     }
@@ -238,14 +238,14 @@ void pit_event()
     event_at(Event::TIMER, c.next_edge_tick);
 }
 
-bool pit_channel2_output() { return out_at(pit.channel2, now()); }
+bool pit_channel2_output() { return out_at(pit.channel2, clock_now()); }
 
 void pit_set_channel2_gate(bool high)
 {
     PitChannel& c = pit.channel2;
     if (c.gate == high)
         return;
-    uint64_t t = now();
+    uint64_t t = clock_now();
     if (high) {
         // A rising gate restarts a mode 3 wave and resumes a paused mode 0 count.
         if (c.mode == MODE_SQUARE)
@@ -261,7 +261,7 @@ void pit_set_channel2_gate(bool high)
 Out2Wave pit_channel2_wave()
 {
     const PitChannel& c = pit.channel2;
-    uint64_t t = now();
+    uint64_t t = clock_now();
     if (c.mode == MODE_SQUARE) {
         if (!c.gate || !c.loaded)
             return { .kind = Out2Wave::CONSTANT, .level = true };

@@ -90,6 +90,18 @@ namespace {
         return 0;
     }
 
+    int16_t sample_of(double mean)
+    {
+        return int16_t(std::lround(SPEAKER_AMPLITUDE * (2 * mean - 1)));
+    }
+
+    // Whether the speaker holds one level under a change's inputs: the data bit off, or OUT2
+    // constant. A silent speaker stays so until the next change.
+    bool holds_level(const SpeakerChange& c)
+    {
+        return !c.data || c.out2.kind == Out2Wave::CONSTANT;
+    }
+
     void drop_oldest_half()
     {
         speaker.changes.erase(speaker.changes.begin(),
@@ -105,12 +117,12 @@ namespace {
 void speaker_reset()
 {
     speaker = {};
-    speaker.changes.push_back({ now(), system_port_speaker_data(), pit_channel2_wave() });
+    speaker.changes.push_back({ clock_now(), system_port_speaker_data(), pit_channel2_wave() });
 }
 
 void speaker_update()
 {
-    SpeakerChange c = { now(), system_port_speaker_data(), pit_channel2_wave() };
+    SpeakerChange c = { clock_now(), system_port_speaker_data(), pit_channel2_wave() };
     SpeakerChange& last = speaker.changes.back();
     // With the data bit off OUT2 is not heard: the tablet reader's use of channel 2 costs
     // no record.
@@ -145,6 +157,16 @@ size_t speaker_take_samples(int16_t* out, size_t max, uint64_t up_to_tick)
         // Changes that ended before this sample are used up.
         while (changes.size() > 1 && double(changes[1].tick) <= a)
             changes.pop_front();
+        // One steady change from before this sample on: every sample up to the present is
+        // the same, made without the averaging.
+        if (changes.size() == 1 && double(changes[0].tick) <= a && holds_level(changes[0])) {
+            int16_t level = sample_of(changes[0].data && changes[0].out2.level ? 1.0 : 0.0);
+            do {
+                out[made++] = level;
+                ++speaker.next_sample;
+            } while (made < max && sample_start(speaker.next_sample + 1) <= double(up_to_tick));
+            break;
+        }
         double high = 0;
         for (size_t i = 0; i < changes.size(); ++i) {
             double from = std::max(a, double(changes[i].tick));
@@ -154,7 +176,7 @@ size_t speaker_take_samples(int16_t* out, size_t max, uint64_t up_to_tick)
             high += high_time(changes[i], from, to);
         }
         double mean = high / (b - a);
-        out[made++] = int16_t(std::lround(SPEAKER_AMPLITUDE * (2 * mean - 1)));
+        out[made++] = sample_of(mean);
         ++speaker.next_sample;
     }
     return made;
