@@ -55,12 +55,6 @@ namespace {
     constexpr int AUDIO_TARGET_SAMPLES = 3 * SAMPLES_PER_FRAME;
     constexpr int AUDIO_HIGH_SAMPLES = 6 * SAMPLES_PER_FRAME;
 
-    // Rendering a frame costs more than the rest of a waiting frame's work. While no input
-    // came for a while and video memory stays as it was, frames are rendered only this
-    // often, so that a change of the palette alone still shows within a few frames.
-    constexpr int QUIET_AFTER_FRAMES = 30;
-    constexpr int QUIET_RENDER_EVERY_FRAMES = 4;
-
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
     using Clock = std::chrono::steady_clock;
@@ -93,9 +87,8 @@ namespace {
         bool have_shown = false;
         bool redraw_all = true;
         std::vector<uint8_t> row_pixels; // one picture row in the surface's format
-        std::vector<uint8_t> rendered_memory; // video memory when a frame was last rendered
-        int64_t last_input_frame = 0;
-        int64_t last_render_frame = 0;
+        // The number of the last frame rendered: the screen shows what it looked like.
+        uint64_t rendered_number = 0;
 
         // The stylus where the mouse last was, as one-shot durations.
         double stylus_x = 0, stylus_y = 0;
@@ -196,17 +189,13 @@ namespace {
         WindowState& w = *state;
         if (!w.surface || w.rect.w <= 0 || w.rect.h <= 0)
             return false;
-        const uint8_t* memory = pc::video_memory();
-        const bool quiet = w.frames_run - w.last_input_frame >= QUIET_AFTER_FRAMES
-            && w.frames_run - w.last_render_frame < QUIET_RENDER_EVERY_FRAMES && !w.redraw_all
-            && w.rendered_memory.size() == pc::VIDEO_BYTES
-            && std::memcmp(w.rendered_memory.data(), memory, pc::VIDEO_BYTES) == 0;
-        if (quiet)
+        // Rendering costs more than the rest of a waiting frame's work: a frame that looks
+        // like the one rendered last is not rendered again.
+        if (w.have_shown && !w.redraw_all && pc::video_unchanged_since() <= w.rendered_number)
             return false;
-        w.rendered_memory.assign(memory, memory + pc::VIDEO_BYTES);
-        w.last_render_frame = w.frames_run;
         if (!pc::video_last_frame(*w.frame))
             return false;
+        w.rendered_number = w.frame->number;
         int y0 = 0, y1 = PICTURE_H - 1;
         if (w.have_shown && !w.redraw_all) {
             while (y0 < PICTURE_H
@@ -267,6 +256,8 @@ namespace {
         w.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (w.audio)
             SDL_PauseAudioDevice(w.audio, 0);
+        else
+            SDL_QuitSubSystem(SDL_INIT_AUDIO); // its device watcher would wake for nothing
     }
 
     // The speaker's samples up to now go to the sound card. When the queue has run short,
@@ -529,7 +520,6 @@ namespace {
     bool handle_event(const SDL_Event& e)
     {
         WindowState& w = *state;
-        w.last_input_frame = w.frames_run;
         switch (e.type) {
         case SDL_QUIT:
             return false;
@@ -789,6 +779,7 @@ SessionState window_run_session()
     }
     WindowState& w = *state;
     pc::video_capture_frames(true);
+    w.rendered_number = 0; // a machine powered on anew counts its frames from 1 again
     w.wall_base = Clock::now();
     w.tick_base = pc::now();
     while (session_state() == SessionState::RUNNING) {

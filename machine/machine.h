@@ -101,6 +101,11 @@ struct Frame {
 void video_capture_frames(bool on);
 bool video_last_frame(Frame& out);     // false before the first complete captured frame
 uint64_t video_frames_completed();
+// The number of the oldest captured frame that looks exactly like the last complete one:
+// the same video memory, mode and colours on every line (the border and the rest of the
+// gate array never reach the picture). A host that has shown frame n needs no rendering
+// while this is at most n. Worked out at each captured frame end; 0 before the first.
+uint64_t video_unchanged_since();
 
 // Speaker samples at 48 kHz, signed 16-bit mono, made from the speaker level up to `tick`.
 // Returns how many samples were written (at most `max`); later calls continue seamlessly.

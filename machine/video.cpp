@@ -72,15 +72,42 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
             r.gate_array[w.target] = w.value;
     }
 
-    // A complete frame as the beam drew it: memory and mode at its end, the registers at its
-    // start and every write made during it. Rendered only when someone asks.
+    // The hardware colour (0 to 15) that each colour index shows on a line: the palette
+    // registers, or black for all while the video signal is off. With the mode and video
+    // memory this is all that reaches the picture.
+    using LineLook = std::array<uint8_t, 16>;
+    using FrameLook = std::array<LineLook, DISPLAYED_LINES>;
+
+    LineLook line_look(const VideoRegisters& r)
+    {
+        LineLook look = {}; // hardware colour 0 is black
+        if (r.mode_control & MODE_CONTROL_VIDEO_ON)
+            for (size_t i = 0; i < 16; ++i)
+                look[i] = uint8_t(r.gate_array[PALETTE_REGISTER + i] & 0x0F);
+        return look;
+    }
+
+    // Each line's look, with the registers in force where its displayed part ends.
+    void frame_look(FrameLook& out, VideoRegisters state, const std::vector<RegisterWrite>& writes,
+        uint64_t start_tick)
+    {
+        size_t next = 0;
+        for (uint32_t y = 0; y < DISPLAYED_LINES; ++y) {
+            uint64_t display_end = start_tick + video_line_blanking_ticks(y);
+            while (next < writes.size() && writes[next].tick < display_end)
+                apply(state, writes[next++]);
+            out[y] = line_look(state);
+        }
+    }
+
+    // A complete frame as the beam drew it: its mode and each line's look (the memory is
+    // `captured_ram`). Rendered only when someone asks.
     struct FrameRecord {
         bool valid = false;
         uint8_t mode = 3;
-        uint64_t start_tick = 0;
         uint64_t number = 0;
-        VideoRegisters start;
-        std::vector<RegisterWrite> writes;
+        uint64_t unchanged_since = 0; // the oldest frame number that looked the same
+        FrameLook look = {};
     };
 
     struct VideoChip {
@@ -93,6 +120,9 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         std::vector<RegisterWrite> frame_writes;
         bool capture = false;
         FrameRecord last;
+        FrameLook look = {}; // the frame just ended, before it is compared with `last`
+        uint8_t status = 0; // port 0x3DA as last read ...
+        uint64_t status_until_tick = 0; // ... which holds up to this tick
     };
 
     VideoChip chip;
@@ -114,53 +144,73 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     }
 
     // Frame end: the frame becomes the last complete one if frames are captured. This costs a
-    // counter and clearing the write log, plus a 32 KB copy while capture is on.
+    // counter and clearing the write log, plus, while capture is on, working out the lines'
+    // looks and comparing them and the 32 KB of memory with the last frame's (copied only
+    // when they differ), so that a viewer can tell an unchanged frame without rendering it.
     void end_frame()
     {
         ++chip.frames_completed;
         if (chip.capture) {
-            captured_ram = video_ram;
-            chip.last.valid = true;
-            chip.last.mode = chip.mode;
-            chip.last.start_tick = chip.frame_start_tick;
-            chip.last.number = chip.frames_completed;
-            chip.last.start = chip.frame_start_registers;
-            std::swap(chip.last.writes, chip.frame_writes);
+            FrameRecord& last = chip.last;
+            frame_look(
+                chip.look, chip.frame_start_registers, chip.frame_writes, chip.frame_start_tick);
+            bool same = last.valid && last.mode == chip.mode && last.look == chip.look
+                && captured_ram == video_ram;
+            if (!same) {
+                captured_ram = video_ram;
+                last.look = chip.look;
+                last.mode = chip.mode;
+                last.unchanged_since = chip.frames_completed;
+            }
+            last.valid = true;
+            last.number = chip.frames_completed;
         }
         chip.frame_writes.clear();
         chip.frame_start_registers = chip.registers;
         chip.frame_start_tick += FRAME_TICKS;
     }
 
-    // Ends every frame the clock has passed. The FRAME event normally ends each one exactly at
-    // its last tick; reads and writes check too, so a write is never logged in a past frame.
-    void catch_up()
+    void end_passed_frames()
     {
-        uint64_t t = now();
-        if (t < chip.frame_start_tick + FRAME_TICKS)
-            return;
+        uint64_t t = clock_now();
         while (t >= chip.frame_start_tick + FRAME_TICKS)
             end_frame();
         event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS);
     }
 
+    void catch_up()
+    {
+        if (clock_now() >= chip.frame_start_tick + FRAME_TICKS)
+            end_passed_frames();
+    }
+
     void log_write(uint8_t target, uint8_t value)
     {
-        RegisterWrite w { .tick = now(), .target = target, .value = value };
+        RegisterWrite w { .tick = clock_now(), .target = target, .value = value };
         apply(chip.registers, w);
         chip.frame_writes.push_back(w);
     }
 
+    // The status bits change only where a line's blanking starts and where a line starts, so
+    // an answer holds until the next of those ticks: a busy wait on the retrace reads the
+    // port thousands of times a frame and works the beam position out once a line.
     uint8_t status()
     {
-        uint64_t scaled = (now() - chip.frame_start_tick) * FRAME_LINES;
-        uint64_t line = scaled / FRAME_TICKS;
-        uint64_t phase = scaled % FRAME_TICKS;
+        uint64_t t = clock_now();
+        if (t < chip.status_until_tick)
+            return chip.status;
+        uint64_t scaled = (t - chip.frame_start_tick) * FRAME_LINES;
+        uint32_t line = uint32_t(scaled / FRAME_TICKS);
+        uint32_t phase = uint32_t(scaled % FRAME_TICKS);
+        bool displaying = line < DISPLAYED_LINES && phase < LINE_DISPLAY_PHASE;
         uint8_t s = 0;
-        if (line >= DISPLAYED_LINES || phase >= LINE_DISPLAY_PHASE)
+        if (!displaying)
             s |= STATUS_BLANKING;
         if (line >= RETRACE_FIRST_LINE && line < RETRACE_END_LINE)
             s |= STATUS_RETRACE;
+        chip.status = s;
+        chip.status_until_tick = chip.frame_start_tick
+            + (displaying ? video_line_blanking_ticks(line) : video_line_start_ticks(line + 1));
         return s;
     }
 
@@ -168,15 +218,11 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     using LineColours = std::array<std::array<uint8_t, 3>, 16>;
 
-    // The RGB of each colour index on a line: through the palette registers, or all black
-    // while the video signal is off.
-    LineColours line_colours(const VideoRegisters& r)
+    LineColours line_colours(const LineLook& look)
     {
         LineColours c = {};
-        if (!(r.mode_control & MODE_CONTROL_VIDEO_ON))
-            return c;
         for (size_t i = 0; i < 16; ++i) {
-            uint32_t rgb = RGBI_COLOURS[r.gate_array[PALETTE_REGISTER + i] & 0x0F];
+            uint32_t rgb = RGBI_COLOURS[look[i]];
             c[i] = { uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb) };
         }
         return c;
@@ -275,7 +321,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 void video_reset()
 {
     chip = {};
-    uint64_t t = now();
+    uint64_t t = clock_now();
     chip.frame_start_tick = t - t % FRAME_TICKS;
     chip.frames_completed = t / FRAME_TICKS;
     clear_memory(chip.mode);
@@ -349,17 +395,13 @@ bool video_last_frame(Frame& out)
     const FrameRecord& f = chip.last;
     if (!f.valid)
         return false;
-    VideoRegisters state = f.start;
-    size_t next = 0;
-    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y) {
-        uint64_t display_end = f.start_tick + video_line_blanking_ticks(y);
-        while (next < f.writes.size() && f.writes[next].tick < display_end)
-            apply(state, f.writes[next++]);
-        render_line(out, int(y), f.mode, captured_ram.data(), line_colours(state));
-    }
+    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y)
+        render_line(out, int(y), f.mode, captured_ram.data(), line_colours(f.look[y]));
     out.number = f.number;
     return true;
 }
+
+uint64_t video_unchanged_since() { return chip.last.valid ? chip.last.unchanged_since : 0; }
 
 uint64_t video_frames_completed() { return chip.frames_completed; }
 

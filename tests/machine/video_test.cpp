@@ -504,6 +504,78 @@ TEST(VideoTest, FramesAreKeptOnlyWhileCaptureIsOn)
     EXPECT_EQ(line_colour(*f, 100), RED);
 }
 
+// A viewer asks whether the last frame looks like one it has shown: changes that reach the
+// picture start a new run of frames, writes that show nothing new do not.
+TEST(VideoTest, UnchangedSinceNamesTheOldestFrameThatLooksLikeTheLast)
+{
+    constexpr size_t BYTE = 0x2000 + 160 * 25 + 7; // line 101, pixels 14 and 15
+    struct Case {
+        const char* name;
+        void (*during)(uint64_t frame); // what happens in frame 3, which starts at `frame`
+        bool changed;
+        bool lasting; // frame 4 looks like frame 3 (else like frames 1 and 2 again)
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"one byte of video memory", [](uint64_t) { pc::video_memory()[BYTE] = 0x12; }, true, true},
+        {"a byte rewritten as it was", [](uint64_t) { pc::video_memory()[BYTE] = 0x11; }, false, false},
+        {"palette entry 1 red on line 120 only", [](uint64_t frame) {
+             gate_array_write_at(frame + line_start(120) + 20, 0x11, 4);
+             gate_array_write_at(frame + line_start(121) + 20, 0x11, 1);
+         }, true, false},
+        {"palette entry 1 given the colour it has", [](uint64_t frame) {
+             gate_array_write_at(frame + line_start(120) + 20, 0x11, 1);
+         }, false, false},
+        {"the border", [](uint64_t frame) {
+             gate_array_write_at(frame + line_start(120) + 20, 0x02, 4);
+         }, false, false},
+        {"the video signal off for line 50", [](uint64_t frame) {
+             mode_control_write_at(frame + line_start(50) + 20, 0x03);
+             mode_control_write_at(frame + line_start(51) + 20, 0x0B);
+         }, true, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        power_on();
+        EXPECT_EQ(pc::video_unchanged_since(), 0u);
+        fill_with_colour_1();
+        run_to(2 * pc::FRAME_TICKS);
+        EXPECT_EQ(pc::video_unchanged_since(), 1u); // frame 2 is frame 1 again
+        c.during(2 * pc::FRAME_TICKS);
+        auto third = frame_ending(2 * pc::FRAME_TICKS);
+        EXPECT_EQ(pc::video_unchanged_since(), c.changed ? 3u : 1u);
+        auto fourth = frame_ending(3 * pc::FRAME_TICKS);
+        EXPECT_EQ(pc::video_unchanged_since(), !c.changed ? 1u : c.lasting ? 3u : 4u);
+        // What the frames show agrees: frame 4 is drawn from the memory kept at frame 3.
+        bool same = std::memcmp(third->rgb, fourth->rgb, sizeof third->rgb) == 0;
+        EXPECT_EQ(same, !c.changed || c.lasting);
+    }
+}
+
+// The status port read after gaps of any length, over three frames, answers from the beam
+// position of the moment of the read.
+TEST(VideoTest, StatusAfterAnyGapFollowsTheBeam)
+{
+    power_on();
+    uint32_t seed = 12'345;
+    int reads = 0;
+    while (pc::now() < 3 * pc::FRAME_TICKS) {
+        seed = seed * 1'103'515'245 + 12'345;
+        for (uint32_t gap = (seed >> 16) % 150; gap > 0; --gap)
+            pc::port_in(UNUSED_PORT);
+        uint8_t status = pc::port_in(STATUS_PORT);
+        uint64_t into_frame = pc::now() % pc::FRAME_TICKS;
+        uint64_t line = into_frame * 262 / 19'886;
+        bool displayed = line < 200 && into_frame * 262 % 19'886 < 19'886 * 4 / 5;
+        bool retrace = line >= 224 && line < 250;
+        ASSERT_EQ(status & 0x09, (displayed ? 0 : 0x01) | (retrace ? 0x08 : 0))
+            << "tick " << pc::now();
+        ++reads;
+    }
+    EXPECT_GT(reads, 500);
+}
+
 // A palette load as the programs' split schedules make it: wait for the retrace to end,
 // let `delay_ticks` pass, then load at a line blanking with the video off for one line.
 TEST(VideoTest, SplitSchedulesLandInTheirBands)
