@@ -1,6 +1,6 @@
 // The session engine: one program thread that runs only between a hand-off from the host
-// and its next park. Two binary semaphores pass a single baton back and forth, so the
-// host and the program never run at the same time and need no other locking.
+// and its next park. A baton passes back and forth under one mutex, so the host and the
+// program never run at the same time and need no other locking.
 #include "host/session.h"
 
 #include <algorithm>
@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <semaphore>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "machine/devices.h"
@@ -17,11 +18,28 @@ namespace host {
 
 namespace {
 
-    // The baton. `program_turn` lets the program thread run; `host_turn` hands control back.
-    // A fresh pair per session, so a session that ended oddly cannot leave a count behind.
+    // The baton: whose turn it is, under a mutex, with one condition the waiting side sleeps
+    // on. The sleeper waits in the kernel from the start (a semaphore's wait spins and
+    // yields first, which a window that hands off sixty times a second pays for in CPU).
+    // A fresh baton per session, so a session that ended oddly cannot leave a turn behind.
     struct Baton {
-        std::binary_semaphore program_turn { 0 };
-        std::binary_semaphore host_turn { 0 };
+        std::mutex mutex;
+        std::condition_variable turn_changed;
+        bool program_turn = false;
+
+        void give(bool to_program)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                program_turn = to_program;
+            }
+            turn_changed.notify_one();
+        }
+        void wait_for(bool program)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            turn_changed.wait(lock, [&] { return program_turn == program; });
+        }
     };
 
     // Exit code of a program that died of something the machine does not throw.
@@ -60,15 +78,15 @@ namespace {
     {
         if (std::this_thread::get_id() != session.program_thread_id || !session.baton)
             return;
-        session.baton->host_turn.release();
-        session.baton->program_turn.acquire();
+        session.baton->give(false);
+        session.baton->wait_for(true);
     }
 
     // The top of the program thread: waits for the first slice, runs the entry and records
     // how it ended. The last act is handing the baton back, so the host sees the final state.
     void program_thread_main(Baton* baton)
     {
-        baton->program_turn.acquire();
+        baton->wait_for(true);
         SessionState state = SessionState::ENDED;
         int code = 0;
         try {
@@ -92,14 +110,14 @@ namespace {
         }
         session.state = state;
         session.exit_code = code;
-        baton->host_turn.release();
+        baton->give(false);
     }
 
     // Hands the baton to the program and waits until it parks or ends.
     void hand_off()
     {
-        session.baton->program_turn.release();
-        session.baton->host_turn.acquire();
+        session.baton->give(true);
+        session.baton->wait_for(false);
     }
 
     // A routine ends the way a program does, through DOS function 4Ch with code 0. Should
