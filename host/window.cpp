@@ -57,6 +57,14 @@ namespace {
 
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
+    // A program that has shown the same picture in silence, with no input, for a second is
+    // waited for in longer sleeps: the loop then wakes once every IDLE_FRAMES frames and runs
+    // the frames it slept through in one slice. Input ends such a sleep at once, so the mouse
+    // is followed as quickly as ever; a change the program makes by itself shows at most
+    // IDLE_FRAMES - 1 frames late, and the machine's time stays with the wall clock.
+    constexpr int QUIET_FRAMES_BEFORE_IDLE = 60;
+    constexpr int IDLE_FRAMES = 6;
+
     using Clock = std::chrono::steady_clock;
 
     // A mouse move waiting to be seen under the program's crosshair, for the latency log.
@@ -105,6 +113,8 @@ namespace {
         Clock::time_point wall_base;
         uint64_t tick_base = 0;
         std::vector<SDL_Event> waiting_events; // came in while the loop slept
+        int64_t quiet_frames = 0; // turns in a row without input, a new picture or sound
+        bool input_seen = false; // this turn handed the machine an event
 
         std::vector<int16_t> samples;
         int16_t last_sample = 0;
@@ -263,15 +273,22 @@ namespace {
     // The speaker's samples up to now go to the sound card. When the queue has run short,
     // silence at the last level tops it up first (a level held, never a jump to zero, so no
     // click); when it has grown long, the oldest new samples are dropped.
-    void queue_audio()
+    // Returns whether the speaker moved in the samples taken.
+    bool queue_audio()
     {
         WindowState& w = *state;
-        w.samples.resize(size_t(SAMPLES_PER_FRAME) * (MAX_LAG_FRAMES + 2));
+        w.samples.resize(size_t(SAMPLES_PER_FRAME) * (MAX_LAG_FRAMES + IDLE_FRAMES + 2));
         size_t n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
         while (n == w.samples.size()) // a long stall: the rest is stale
             n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
-        if (!w.audio || n == 0)
-            return;
+        const bool moved = n > 0
+            && std::any_of(w.samples.begin(), w.samples.begin() + long(n),
+                [&](int16_t v) { return v != w.last_sample; });
+        if (!w.audio || n == 0) {
+            if (n > 0)
+                w.last_sample = w.samples[n - 1];
+            return moved;
+        }
         const int queued = int(SDL_GetQueuedAudioSize(w.audio) / sizeof(int16_t));
         if (queued < AUDIO_LOW_SAMPLES) {
             std::vector<int16_t> fill(size_t(AUDIO_TARGET_SAMPLES - queued - int(n) > 0
@@ -287,6 +304,7 @@ namespace {
         if (skip < n)
             SDL_QueueAudio(w.audio, w.samples.data() + skip, Uint32((n - skip) * sizeof(int16_t)));
         w.last_sample = w.samples[n - 1];
+        return moved;
     }
 
     void set_cursor_hidden(bool hidden)
@@ -585,14 +603,17 @@ namespace {
     bool pump_events()
     {
         WindowState& w = *state;
+        w.input_seen = !w.waiting_events.empty() || !w.button_changes.empty() || w.stylus_moved;
         for (const SDL_Event& e : w.waiting_events)
             if (!handle_event(e))
                 return false;
         w.waiting_events.clear();
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            w.input_seen = true;
             if (!handle_event(e))
                 return false;
+        }
         apply_button_changes();
         // While a button change waits, the stylus waits with it where the button changed.
         if (w.stylus_moved && w.button_changes.empty()) {
@@ -608,6 +629,39 @@ namespace {
         const double seconds = double(tick - state->tick_base) / pc::TIMER_HZ;
         return state->wall_base
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    // The machine's time that the wall clock has reached.
+    uint64_t tick_of_wall_now()
+    {
+        const double seconds
+            = std::chrono::duration<double>(Clock::now() - state->wall_base).count();
+        return state->tick_base + uint64_t(std::max(0.0, seconds) * pc::TIMER_HZ);
+    }
+
+    // The idle sleep: until the wall-clock time of IDLE_FRAMES frames from `next`, or until an
+    // event comes in, whichever is first; then the frames the wall clock has passed are run
+    // in one slice, so the next turn starts level with the wall clock again.
+    void idle_wait(uint64_t next)
+    {
+        WindowState& w = *state;
+        const Clock::time_point deadline
+            = wall_time_of(next + uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS);
+        for (;;) {
+            const auto left = deadline - Clock::now();
+            const int left_ms
+                = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+            if (left_ms < 1)
+                break;
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, left_ms)) {
+                w.waiting_events.push_back(e);
+                break;
+            }
+        }
+        const uint64_t passed = tick_of_wall_now() / pc::FRAME_TICKS * pc::FRAME_TICKS;
+        if (passed > pc::now())
+            session_run_until(passed);
     }
 
     // Sleeps until the wall-clock time of `tick`, keeping the events that come in meanwhile
@@ -791,13 +845,18 @@ SessionState window_run_session()
         const uint64_t next = (pc::now() / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS;
         session_run_until(next);
         ++w.frames_run;
-        present_if_changed();
+        const bool presented = present_if_changed();
         resolve_latency();
         // Opening the sound device can take a while: after the first picture, not before.
         if (!w.audio_tried && w.have_shown)
             open_audio();
-        queue_audio();
-        wait_for(next);
+        const uint8_t level_before = pc::speaker_level();
+        const bool sounding = queue_audio() || pc::speaker_level() != level_before;
+        w.quiet_frames = w.input_seen || presented || sounding ? 0 : w.quiet_frames + 1;
+        if (w.quiet_frames >= QUIET_FRAMES_BEFORE_IDLE && session_state() == SessionState::RUNNING)
+            idle_wait(next);
+        else
+            wait_for(next);
     }
     return session_state();
 }
