@@ -117,7 +117,14 @@ namespace {
         bool input_seen = false; // this turn handed the machine an event
 
         std::vector<int16_t> samples;
-        int16_t last_sample = 0;
+        int16_t last_sample = 0; // the last sample queued, after the speaker's filter
+        int16_t last_level = 0; // the last sample the machine made
+        // The speaker's cone follows changes of its level, not the level itself: a filter
+        // that lets nothing below about 20 Hz through brings a speaker at rest to silence,
+        // so the zeros the sound card plays when the queue runs dry (a quiet window sleeps
+        // longer than the queue lasts) meet it without a click.
+        bool filter_started = false;
+        double filter_in = 0, filter_out = 0;
 
         std::vector<PendingMove> pending_moves;
         std::vector<double> latencies_ms;
@@ -283,11 +290,21 @@ namespace {
             n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
         const bool moved = n > 0
             && std::any_of(w.samples.begin(), w.samples.begin() + long(n),
-                [&](int16_t v) { return v != w.last_sample; });
-        if (!w.audio || n == 0) {
-            if (n > 0)
-                w.last_sample = w.samples[n - 1];
+                [&](int16_t v) { return v != w.last_level; });
+        if (n > 0)
+            w.last_level = w.samples[n - 1];
+        if (!w.audio || n == 0)
             return moved;
+        constexpr double KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
+        if (!w.filter_started) {
+            w.filter_in = w.samples[0];
+            w.filter_started = true;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const double in = w.samples[i];
+            w.filter_out = in - w.filter_in + KEEP * w.filter_out;
+            w.filter_in = in;
+            w.samples[i] = int16_t(std::lround(std::clamp(w.filter_out, -32'767.0, 32'767.0)));
         }
         const int queued = int(SDL_GetQueuedAudioSize(w.audio) / sizeof(int16_t));
         if (queued < AUDIO_LOW_SAMPLES) {
