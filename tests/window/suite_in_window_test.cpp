@@ -19,7 +19,10 @@
 
 #include "core/paint_main.h"
 #include "host/headless.h"
+#include "host/session.h"
 #include "host/window.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
 
 namespace {
 
@@ -358,6 +361,84 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
     const std::optional<int> code = suite.wait_for_exit(10s);
     ASSERT_TRUE(code.has_value()) << "the launcher did not end";
     EXPECT_EQ(*code, 0);
+}
+
+// The keys a program reads through INT 16h function 00h, as (scan code, character) words,
+// until Esc or ten seconds of machine time.
+std::vector<uint16_t> keys_read;
+
+void read_keys_until_esc()
+{
+    keys_read.clear();
+    while (pc::now() < 10ull * pc::TIMER_HZ) {
+        pc::Registers r;
+        r.ax = 0x0100;
+        pc::interrupt(0x16, r);
+        if (r.zero) {
+            pc::cpu_delay(500);
+            continue;
+        }
+        r.ax = 0x0000;
+        pc::interrupt(0x16, r);
+        keys_read.push_back(r.ax);
+        if (r.ax == 0x011B)
+            return;
+    }
+}
+
+TEST_F(SuiteInWindowTest, KeysTypedInTheWindowReachTheProgramAsAPcKeyboardGivesThem)
+{
+    host::WindowOptions window;
+    window.title = "Pictavel keys";
+    window.screenshot_dir = disk.string();
+    std::string error;
+    ASSERT_TRUE(host::window_open(window, error)) << error;
+    pc::MachineConfig config;
+    config.disk_dir = disk.string();
+    host::session_start_routine(read_keys_until_esc, config);
+
+    // The user, from another thread while the window runs: the mouse onto the window so that
+    // it has the keyboard, then characters, keys without one, Alt with keypad digits, Ctrl.
+    std::thread user([this] {
+        const std::string id = output_of("xdotool search --sync --name '^Pictavel keys$'");
+        const std::string xdo = "xdotool ";
+        run(xdo + "mousemove --window " + id.substr(0, id.find('\n')) + " 100 100");
+        std::this_thread::sleep_for(300ms);
+        run(xdo + "type --delay 40 'aZ!\xc3\xa9 '");
+        run(xdo + "key --delay 40 Home End Up Down Left Right Prior Next Insert Delete");
+        run(xdo + "key --delay 40 F1 F2 F3 F4 F5 F6 F7 F8 F9 F10");
+        for (const char* digits : { "KP_2 KP_0 KP_0", "KP_2 KP_5 KP_5", "KP_1 KP_3 KP_0" }) {
+            run(xdo + "keydown Alt_L");
+            run(xdo + "key --delay 40 " + digits);
+            run(xdo + "keyup Alt_L");
+        }
+        run(xdo + "key --delay 40 Return BackSpace Tab ctrl+a F11 F12 Escape");
+    });
+    const host::SessionState end = host::window_run_session();
+    user.join();
+    host::window_close();
+    EXPECT_EQ(end, host::SessionState::EXITED);
+
+    // clang-format off
+    const std::vector<uint16_t> expected = {
+        0x1E61, 0x2C5A, 0x0221, 0x0082, 0x3920,          // a Z ! é (no US key) Space
+        0x4700, 0x4F00, 0x4800, 0x5000, 0x4B00, 0x4D00,  // Home End Up Down Left Right
+        0x4900, 0x5100, 0x5200, 0x5300,                  // PgUp PgDn Ins Del
+        0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00,          // F1 to F10
+        0x4000, 0x4100, 0x4200, 0x4300, 0x4400,
+        0x00C8, 0x00FF, 0x0082,                          // Alt 200, 255, 130
+        0x1C0D, 0x0E08, 0x0F09, 0x1E01,                  // Enter Backspace Tab Ctrl+A
+        0x011B,                                          // Esc (F11 and F12 are the window's)
+    };
+    // clang-format on
+    std::string got, want;
+    char word[8];
+    for (uint16_t k : keys_read)
+        got += (std::snprintf(word, sizeof word, "%04X ", k), word);
+    for (uint16_t k : expected)
+        want += (std::snprintf(word, sizeof word, "%04X ", k), word);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(std::filesystem::exists(disk / "SHOT0001.PNG")) << "F12 saved the picture";
 }
 
 } // namespace
