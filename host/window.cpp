@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -793,14 +794,29 @@ std::optional<PcKey> key_from_unicode(uint32_t code_point)
 
 std::string next_screenshot_path(const std::string& dir)
 {
-    for (int n = 1;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "SHOT%04d.PNG", n);
-        const std::filesystem::path path = std::filesystem::path(dir) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            return path.string();
+    // The disk's names are case-blind: shot0001.png is taken as much as SHOT0001.PNG is.
+    std::vector<bool> taken;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name)
+            c = char(std::toupper(uint8_t(c)));
+        int n = 0;
+        if (name.size() == 12 && name.compare(0, 4, "SHOT") == 0 && name.compare(8, 4, ".PNG") == 0
+            && std::all_of(
+                name.begin() + 4, name.begin() + 8, [](char c) { return std::isdigit(uint8_t(c)); })
+            && (n = std::stoi(name.substr(4, 4))) > 0) {
+            if (taken.size() <= size_t(n))
+                taken.resize(size_t(n) + 1);
+            taken[size_t(n)] = true;
+        }
     }
+    int n = 1;
+    while (size_t(n) < taken.size() && taken[size_t(n)])
+        ++n;
+    char name[32];
+    std::snprintf(name, sizeof name, "SHOT%04d.PNG", n);
+    return (std::filesystem::path(dir) / name).string();
 }
 
 bool window_open(const WindowOptions& options, std::string& error)

@@ -106,9 +106,12 @@ TEST(WindowScreenshotTest, PicturesAreNumberedWithoutOverwritingAnything)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0001.PNG").string());
-    for (const char* taken : { "SHOT0001.PNG", "SHOT0002.PNG", "SHOT0004.PNG" })
+    // The disk is case-blind, so a lower-case name is as taken as an upper-case one.
+    for (const char* taken : { "SHOT0001.PNG", "SHOT0002.PNG", "shot0003.png", "Shot0005.Png" })
         std::ofstream(dir / taken) << "x";
-    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0003.PNG").string());
+    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0004.PNG").string());
+    std::ofstream(dir / "SHOT0004.PNG") << "x";
+    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0006.PNG").string());
     std::filesystem::remove_all(dir);
 }
 
