@@ -24,6 +24,9 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 
+// Last, for its macros.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -220,8 +223,9 @@ protected:
         while (Clock::now() < end) {
             const std::string id = output_of("xdotool search --name '^Pictavel$'");
             if (!id.empty()) {
+                window_id = id.substr(0, id.find('\n'));
                 const std::string shell
-                    = output_of("xdotool getwindowgeometry --shell " + id.substr(0, id.find('\n')));
+                    = output_of("xdotool getwindowgeometry --shell " + window_id);
                 int x = 0, y = 0, w = 0, h = 0;
                 for (const char* line = shell.c_str(); *line;) {
                     std::sscanf(line, "X=%d", &x);
@@ -279,9 +283,34 @@ protected:
     }
     void xdotool(const std::string& args) { ASSERT_TRUE(run("xdotool " + args)) << args; }
 
+    // What a window manager's close button does: asks the window to close.
+    void ask_window_to_close()
+    {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr);
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = std::stoul(window_id);
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        EXPECT_NE(XSendEvent(d, e.xclient.window, False, NoEventMask, &e), 0);
+        XCloseDisplay(d);
+    }
+    // The picture pixels that are not black.
+    int lit(const Screenshot& s) const
+    {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                n += seen(s, x, y) != 0;
+        return n;
+    }
+
     std::filesystem::path disk;
     Child xvfb, suite;
-    std::string display;
+    std::string display, window_id;
     int window_x = 0, window_y = 0;
     host::PictureRect rect;
 };
@@ -439,6 +468,129 @@ TEST_F(SuiteInWindowTest, KeysTypedInTheWindowReachTheProgramAsAPcKeyboardGivesT
         want += (std::snprintf(word, sizeof word, "%04X ", k), word);
     EXPECT_EQ(got, want);
     EXPECT_TRUE(std::filesystem::exists(disk / "SHOT0001.PNG")) << "F12 saved the picture";
+}
+
+// The title as the paint program shows it, run headless on the same disk.
+pc::Frame headless_title(const std::filesystem::path& disk)
+{
+    host::HeadlessOptions options;
+    options.machine.disk_dir = disk.string();
+    options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+    host::HeadlessRunner headless(pictavel_entry, options);
+    headless.run_ms(1'000);
+    return headless.frame();
+}
+
+TEST_F(SuiteInWindowTest, AResizedWindowKeepsASharpPictureAndTheMouseBesideItIsAtItsEdge)
+{
+    const pc::Frame title = headless_title(disk);
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    xdotool("windowsize " + window_id + " 1000 500");
+    for (int i = 0; i < 50 && rect.w != 666; ++i) {
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(find_window());
+    }
+    ASSERT_EQ(rect.w, 666) << "the window took its new size";
+    int differ = 0;
+    const Screenshot shown = wait_for_picture(title, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the title that differ";
+    // Sharp: every window pixel is its picture pixel's colour, never a blend of two, and the
+    // bars beside the 4:3 picture (666 x 500, 167 pixels either side) are black.
+    int blurred = 0, bar_lit = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            const uint32_t c = shown.at(window_x + x, window_y + y);
+            if (x < 167 || x >= 167 + 666)
+                bar_lit += c != 0;
+            else
+                blurred += c != frame_pixel(title, (x - 167) * 320 / 666, y * 200 / 500);
+        }
+    EXPECT_EQ(blurred, 0);
+    EXPECT_EQ(bar_lit, 0);
+
+    // The title, then the right button (tablet button 1) on the menu: picture mode, blank.
+    xdotool("mousemove --window " + window_id + " 500 250 click 1");
+    std::this_thread::sleep_for(1'000ms);
+    std::optional<Screenshot> s = screenshot();
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(seen(*s, 5, 10), 0xAA5500u) << "the menu";
+    xdotool("click 3");
+    std::this_thread::sleep_for(700ms);
+    s = screenshot();
+    ASSERT_TRUE(s.has_value());
+    EXPECT_LE(lit(*s), 30) << "a blank picture with the crosshair";
+
+    // A drag that starts on the bar left of the picture starts at the picture's left edge,
+    // on the row beside the mouse (window y 250 is picture row 100).
+    xdotool("mousemove --window " + window_id + " 20 250");
+    std::this_thread::sleep_for(200ms);
+    xdotool("mousedown 1");
+    std::this_thread::sleep_for(200ms);
+    for (int x = 100; x <= 500; x += 50) {
+        xdotool("mousemove --window " + window_id + " " + std::to_string(x) + " 250");
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    xdotool("mouseup 1");
+    xdotool("mousemove --window " + window_id + " 700 450"); // the crosshair out of the way
+    std::this_thread::sleep_for(500ms);
+    s = screenshot();
+    ASSERT_TRUE(s.has_value());
+    int columns = 0;
+    for (int x = 0; x <= 150; ++x) {
+        bool on = false;
+        for (int y = 98; y <= 102; ++y)
+            on = on || seen(*s, x, y) != 0;
+        columns += on;
+    }
+    EXPECT_GE(columns, 145) << "the stroke along row 100 from column 0";
+    EXPECT_NE(seen(*s, 0, 100) | seen(*s, 0, 99) | seen(*s, 0, 101), 0u) << "at the very edge";
+
+    // The right button again: the menu is back. Closing the window ends the launcher at once.
+    xdotool("click 3");
+    std::this_thread::sleep_for(700ms);
+    s = screenshot();
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(seen(*s, 5, 10), 0xAA5500u) << "the menu is back";
+    ask_window_to_close();
+    const std::optional<int> code = suite.wait_for_exit(3s);
+    ASSERT_TRUE(code.has_value()) << "the launcher went on after its window was closed";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(SuiteInWindowTest, ThePaintProgramAloneEndsWithItsCodeOrWhenItsWindowIsClosed)
+{
+    const pc::Frame title = headless_title(disk);
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps; // xdotool commands after the title showed
+        int exit_code;
+    };
+    const Case cases[] = {
+        { "window closed on the title", {}, 0 },
+        { "Exit, then DOS", { "mousemove --window ID 480 360 click 1", "key I", "key D" }, 0 },
+        { "Exit, then the show", { "mousemove --window ID 480 360 click 1", "key I", "key P" }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() });
+        ASSERT_TRUE(find_window());
+        int differ = 0;
+        wait_for_picture(title, 0, differ);
+        EXPECT_EQ(differ, 0) << "pixels of the title that differ";
+        for (std::string step : c.steps) {
+            if (const size_t id = step.find("ID"); id != std::string::npos)
+                step.replace(id, 2, window_id);
+            xdotool(step);
+            std::this_thread::sleep_for(800ms);
+        }
+        if (c.steps.empty())
+            ask_window_to_close();
+        const std::optional<int> code = suite.wait_for_exit(3s);
+        ASSERT_TRUE(code.has_value()) << "pictavel did not end";
+        EXPECT_EQ(*code, c.exit_code);
+    }
 }
 
 } // namespace
