@@ -103,6 +103,8 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
                     return bad(app, "--scale needs a whole number from 1 to 10, not " + value);
                 out.scale = int(n);
             }
+        } else if (arg.empty() || arg[0] != '-') {
+            return bad(app, "unexpected argument " + arg);
         } else {
             return bad(app, "unknown option " + arg);
         }
