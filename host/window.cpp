@@ -368,6 +368,8 @@ namespace {
             name = "Backspace";
             break;
         case SDLK_TAB:
+            if (key.mod & KMOD_SHIFT)
+                return PcKey { 0x0F, 0 }; // Shift+Tab, the back tab: no character
             name = "Tab";
             break;
         case SDLK_UP:

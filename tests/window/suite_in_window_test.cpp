@@ -441,7 +441,7 @@ TEST_F(SuiteInWindowTest, KeysTypedInTheWindowReachTheProgramAsAPcKeyboardGivesT
             run(xdo + "key --delay 40 " + digits);
             run(xdo + "keyup Alt_L");
         }
-        run(xdo + "key --delay 40 Return BackSpace Tab ctrl+a F11 F12 Escape");
+        run(xdo + "key --delay 40 Return BackSpace Tab shift+Tab ctrl+a F11 F12 Escape");
     });
     const host::SessionState end = host::window_run_session();
     user.join();
@@ -456,7 +456,7 @@ TEST_F(SuiteInWindowTest, KeysTypedInTheWindowReachTheProgramAsAPcKeyboardGivesT
         0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00,          // F1 to F10
         0x4000, 0x4100, 0x4200, 0x4300, 0x4400,
         0x00C8, 0x00FF, 0x0082,                          // Alt 200, 255, 130
-        0x1C0D, 0x0E08, 0x0F09, 0x1E01,                  // Enter Backspace Tab Ctrl+A
+        0x1C0D, 0x0E08, 0x0F09, 0x0F00, 0x1E01,          // Enter Backspace Tab Shift+Tab Ctrl+A
         0x011B,                                          // Esc (F11 and F12 are the window's)
     };
     // clang-format on
