@@ -177,7 +177,10 @@ protected:
     {
         ASSERT_EQ(std::system("command -v Xvfb xdotool xwd >/dev/null"), 0)
             << "Xvfb, xdotool or xwd is missing (./scripts/install-packages.sh installs them)";
-        disk = std::filesystem::temp_directory_path() / "pictavel_suite_in_window";
+        // A folder of its own: ctest runs these tests side by side.
+        disk = std::filesystem::temp_directory_path()
+            / ("pictavel_suite_in_window_" + std::to_string(getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
         // Xvfb picks a free display itself and writes its number to fd 3 once it listens.
