@@ -659,57 +659,54 @@ namespace {
         return state->tick_base + uint64_t(std::max(0.0, seconds) * pc::TIMER_HZ);
     }
 
-    // The idle sleep: until the wall-clock time of IDLE_FRAMES frames from `next`, or until an
-    // event comes in, whichever is first; then the frames the wall clock has passed are run
-    // in one slice, so the next turn starts level with the wall clock again.
-    void idle_wait(uint64_t next)
+    // Sleeps until `deadline`, keeping the events that come in meanwhile (with their arrival
+    // times) for the next turn; with `wake_on_event` the first of them ends the sleep.
+    void sleep_until(Clock::time_point deadline, bool wake_on_event)
     {
         WindowState& w = *state;
-        const Clock::time_point deadline
-            = wall_time_of(next + uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS);
-        for (;;) {
-            const auto left = deadline - Clock::now();
-            const int left_ms
-                = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-            if (left_ms < 1)
-                break;
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, left_ms)) {
-                w.waiting_events.push_back(e);
-                break;
-            }
-        }
-        const uint64_t passed = tick_of_wall_now() / pc::FRAME_TICKS * pc::FRAME_TICKS;
-        if (passed > pc::now())
-            session_run_until(passed);
-    }
-
-    // Sleeps until the wall-clock time of `tick`, keeping the events that come in meanwhile
-    // (with their arrival times) for the next turn.
-    void wait_for(uint64_t tick)
-    {
-        WindowState& w = *state;
-        Clock::time_point deadline = wall_time_of(tick);
-        const Clock::time_point now = Clock::now();
-        if (now > deadline + std::chrono::duration<double, std::milli>(MAX_LAG_FRAMES * FRAME_MS)) {
-            w.wall_base = now;
-            w.tick_base = tick;
-            return;
-        }
         for (;;) {
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero())
                 return;
             const int left_ms
                 = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-            SDL_Event e;
-            if (left_ms >= 1 && SDL_WaitEventTimeout(&e, left_ms)) {
-                w.waiting_events.push_back(e);
-            } else if (left_ms < 1) {
+            if (left_ms < 1) {
                 std::this_thread::sleep_until(deadline);
                 return;
             }
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, left_ms)) {
+                w.waiting_events.push_back(e);
+                if (wake_on_event)
+                    return;
+            }
         }
+    }
+
+    // The idle sleep: until the wall-clock time of IDLE_FRAMES frames from `next`, or until an
+    // event comes in, whichever is first; then the frames the wall clock has passed are run
+    // in one slice, so the next turn starts level with the wall clock again.
+    void idle_wait(uint64_t next)
+    {
+        sleep_until(wall_time_of(next + uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS), true);
+        const uint64_t passed = tick_of_wall_now() / pc::FRAME_TICKS * pc::FRAME_TICKS;
+        if (passed > pc::now())
+            session_run_until(passed);
+    }
+
+    // Sleeps until the wall-clock time of `tick`; a loop that has fallen too far behind carries
+    // on from now instead.
+    void wait_for(uint64_t tick)
+    {
+        WindowState& w = *state;
+        const Clock::time_point deadline = wall_time_of(tick);
+        const Clock::time_point now = Clock::now();
+        if (now > deadline + std::chrono::duration<double, std::milli>(MAX_LAG_FRAMES * FRAME_MS)) {
+            w.wall_base = now;
+            w.tick_base = tick;
+            return;
+        }
+        sleep_until(deadline, false);
     }
 
     // Moves that the program's crosshair now stands on (or passed for a later one) are seen.
