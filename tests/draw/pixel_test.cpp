@@ -146,7 +146,7 @@ TEST_F(PixelTest, ExclusiveOrTwiceRestoresWithAndWithoutMirror)
         for (int x = 0; x < 320; ++x)
             set_screen_pixel(x, y, (x * 7 + y * 3) % 16);
     std::vector<uint8_t> before(pc::video_memory(), pc::video_memory() + 32'768);
-    for (uint8_t mirror : { 0, 7 }) {
+    for (uint8_t mirror : { uint8_t(0), uint8_t(7) }) {
         SCOPED_TRACE(int(mirror));
         draw.mirror_active = mirror;
         draw.xor_mode = 1;

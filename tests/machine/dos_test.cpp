@@ -704,7 +704,7 @@ TEST_F(DosTest, TimeOfDayComesFromTheBiosCount)
 
 TEST_F(DosTest, TerminateEndsTheRunWithItsCode)
 {
-    for (uint8_t code : { 0, 1, 3, 255 }) {
+    for (uint8_t code : { uint8_t(0), uint8_t(1), uint8_t(3), uint8_t(255) }) {
         pc::Registers r;
         r.ax = uint16_t(0x4C00 | code);
         try {

@@ -55,7 +55,7 @@ Sound analyse(const std::vector<int16_t>& samples)
         return s;
     s.length_ms = double(last - first) * 1000.0 / pc::AUDIO_RATE_HZ;
     // Rises span rises - 1 whole periods, and the sound ends half a period after the last.
-    s.frequency_hz = (rises - 0.5) * 1000.0 / s.length_ms;
+    s.frequency_hz = (double(rises) - 0.5) * 1000.0 / s.length_ms;
     return s;
 }
 

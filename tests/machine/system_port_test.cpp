@@ -39,7 +39,8 @@ TEST_F(SystemPortTest, SavedValueWrittenBackLeavesTheSpeakerAsItWas)
 
 TEST_F(SystemPortTest, UnmappedPortsReadFFAndIgnoreWrites)
 {
-    for (uint16_t port : { 0x80, 0x2F8, 0x300, 0x3B4, 0x3F8, 0x200, 0x202, 0x62 }) {
+    for (uint16_t port : { uint16_t(0x80), uint16_t(0x2F8), uint16_t(0x300), uint16_t(0x3B4),
+             uint16_t(0x3F8), uint16_t(0x200), uint16_t(0x202), uint16_t(0x62) }) {
         SCOPED_TRACE(port);
         pc::port_out(port, 0x12);
         EXPECT_EQ(pc::port_in(port), 0xFF);
