@@ -87,6 +87,9 @@ enum class PrinterFault : uint8_t { READY, NO_PAPER, IO_ERROR, TIMEOUT };
 void printer_set_fault(PrinterFault fault, uint64_t after_bytes = 0);
 // Numbered PNG pictures and raw byte streams of the finished prints, oldest first.
 size_t printer_prints_written();
+// Bytes a program offered while the printer reported a fault, since power-on: the one that
+// found the fault, and any it went on sending.
+uint64_t printer_bytes_refused();
 
 // ---- output ----------------------------------------------------------------------------
 

@@ -42,6 +42,7 @@ namespace {
         std::vector<std::array<uint8_t, PLANES_BYTES>> lines;
         std::vector<uint8_t> raw; // every byte of the current print
         std::vector<std::string> written;
+        uint64_t refused_bytes = 0; // bytes offered while a fault was in force
         unsigned next_number = 1;
     };
 
@@ -56,19 +57,24 @@ constexpr uint8_t FAULT_STATUS[] = {
 };
     // clang-format on
 
-    // The eight mixtures of the three inks on white paper: index bit n is plane n.
+    // What a dot looks like on paper, by its plane bits (index bit n is plane n). Each plane is
+    // one of the three primaries, plane 0 red, 1 green, 2 blue: a set bit lets that primary
+    // show, and the printer lays the complementary ink (cyan, magenta, yellow) where the bit
+    // is clear. A dot with all three bits is bare paper, one with none black from all three
+    // inks, so a print looks like the picture on the monitor.
     constexpr std::array<PngColour, 8> make_ink_palette()
     {
         std::array<PngColour, 8> palette = {};
         for (int i = 0; i < 8; ++i) {
-            uint8_t red = (i & 4) ? 0 : 255; // plane 2: cyan takes the red away
-            uint8_t green = (i & 1) ? 0 : 255; // plane 0: magenta takes the green away
-            uint8_t blue = (i & 2) ? 0 : 255; // plane 1: yellow takes the blue away
+            uint8_t red = (i & 1) ? 255 : 0; // plane 0 clear: cyan takes the red away
+            uint8_t green = (i & 2) ? 255 : 0; // plane 1 clear: magenta takes the green away
+            uint8_t blue = (i & 4) ? 255 : 0; // plane 2 clear: yellow takes the blue away
             palette[i] = { red, green, blue };
         }
         return palette;
     }
     constexpr std::array<PngColour, 8> INK_PALETTE = make_ink_palette();
+    constexpr uint8_t BARE_PAPER = 7; // where no line was printed
 
     std::string numbered_name(unsigned n, const char* extension)
     {
@@ -83,15 +89,18 @@ constexpr uint8_t FAULT_STATUS[] = {
         if (printer.lines.empty() && printer.raw.empty())
             return;
         int height = std::max<int>(PRINT_PAGE_LINES, int(printer.lines.size()));
-        std::vector<uint8_t> dots(size_t(PRINT_WIDTH_DOTS) * size_t(height), 0);
+        std::vector<uint8_t> dots(size_t(PRINT_WIDTH_DOTS) * size_t(height), BARE_PAPER);
         for (size_t y = 0; y < printer.lines.size(); ++y)
-            for (int plane = 0; plane < 3; ++plane)
-                for (int x = 0; x < PRINT_WIDTH_DOTS; ++x) {
+            for (int x = 0; x < PRINT_WIDTH_DOTS; ++x) {
+                uint8_t planes = 0;
+                for (int plane = 0; plane < 3; ++plane) {
                     uint8_t byte
                         = printer.lines[y][size_t(plane) * PRINT_PLANE_BYTES + size_t(x / 8)];
                     if (byte & (0x80 >> (x % 8)))
-                        dots[y * PRINT_WIDTH_DOTS + size_t(x)] |= uint8_t(1 << plane);
+                        planes |= uint8_t(1 << plane);
                 }
+                dots[y * PRINT_WIDTH_DOTS + size_t(x)] = planes;
+            }
         std::vector<uint8_t> png
             = png_encode_indexed(PRINT_WIDTH_DOTS, uint32_t(height), INK_PALETTE, dots);
 
@@ -168,6 +177,7 @@ void printer_service(Registers& r)
     switch (r.ah()) {
     case 0x00:
         if (printer.fault_status) {
+            ++printer.refused_bytes;
             // The byte is refused and the paper comes out as it stands: the line in
             // progress is lost, the lines before it make the print.
             printer.parse = Parse::IDLE;
@@ -212,6 +222,8 @@ void printer_set_fault(PrinterFault fault, uint64_t after_bytes)
 }
 
 size_t printer_prints_written() { return printer.written.size(); }
+
+uint64_t printer_bytes_refused() { return printer.refused_bytes; }
 
 // ---- devices.h ---------------------------------------------------------------------------
 

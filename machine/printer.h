@@ -1,8 +1,10 @@
 // The printer on the first parallel port, behind BIOS interrupt 17h (printer 0 only).
 // It takes raster lines (ESC "C" "P" and three planes of 80 bytes: 640 dots each, the
 // leftmost dot in bit 7) until a closing line of 243 zero bytes ends the print. Each print
-// becomes a 640 x 400 picture, the three planes as three inks on white paper, saved as
-// PRINTnnn.PNG beside PRINTnnn.PRN, the bytes as they came, in the print folder.
+// becomes a 640 x 400 picture, saved as PRINTnnn.PNG beside PRINTnnn.PRN, the bytes as they
+// came, in the print folder. A set dot lets its plane's primary show (plane 0 red, 1 green,
+// 2 blue; the printer inks the complement where the dot is clear), so all three make white
+// paper and none black; lines never printed stay white.
 //
 // Status byte (AH on return):
 //   0x80 not busy   0x20 out of paper   0x10 selected   0x08 I/O error   0x01 time-out

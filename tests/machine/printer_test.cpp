@@ -50,12 +50,14 @@ std::string read_host(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What a dot of these planes looks like on paper: magenta, yellow and cyan inks.
+// What a dot of these planes looks like on paper: a set bit lets its primary show, plane 0
+// red, plane 1 green, plane 2 blue, as the monitor mixes them.
 std::array<uint8_t, 3> ink(int planes)
 {
-    return { uint8_t(planes & 4 ? 0 : 255), uint8_t(planes & 1 ? 0 : 255),
-        uint8_t(planes & 2 ? 0 : 255) };
+    return { uint8_t(planes & 1 ? 255 : 0), uint8_t(planes & 2 ? 255 : 0),
+        uint8_t(planes & 4 ? 255 : 0) };
 }
+const std::array<uint8_t, 3> PAPER = { 255, 255, 255 };
 
 class PrinterTest : public ::testing::Test {
 protected:
@@ -137,11 +139,13 @@ TEST_F(PrinterTest, TestPageBecomesPictureOfThePlanesSent)
         for (int x = 0; x < 640; ++x) {
             int planes = 0;
             for (int p = 0; p < 3; ++p)
-                if (y < lines && (plane_byte(y, p, x / 8) & (0x80 >> (x % 8))))
+                if (plane_byte(y, p, x / 8) & (0x80 >> (x % 8)))
                     planes |= 1 << p;
-            ASSERT_EQ(page.at(x, y), ink(planes)) << "dot " << x << ", line " << y;
+            ASSERT_EQ(page.at(x, y), y < lines ? ink(planes) : PAPER)
+                << "dot " << x << ", line " << y;
         }
-    EXPECT_EQ(ink(7), (std::array<uint8_t, 3> { 0, 0, 0 })) << "all three inks print black";
+    EXPECT_EQ(ink(0), (std::array<uint8_t, 3> { 0, 0, 0 })) << "no dot: all three inks, black";
+    EXPECT_EQ(ink(7), PAPER) << "all three dots: bare paper";
     EXPECT_EQ(fs::path(pc::printer_print_path(0)).filename(), "PRINT001.PNG");
     EXPECT_EQ(read_host(dir / "prints" / "PRINT001.PRN"), sent)
         << "the raw bytes beside the picture";
@@ -163,8 +167,8 @@ TEST_F(PrinterTest, PrintsAreNumberedAndNeverOverwrite)
     EXPECT_EQ(read_host(dir / "prints" / "PRINT001.PNG"), "someone's earlier print");
     Picture page;
     ASSERT_TRUE(read_png(pc::printer_print_path(1), page));
-    EXPECT_EQ(page.at(5, 0), ink(2));
-    EXPECT_EQ(page.at(5, 1), ink(0));
+    EXPECT_EQ(page.at(5, 0), ink(2)) << "plane 1 alone: green";
+    EXPECT_EQ(page.at(5, 1), PAPER);
 }
 
 TEST_F(PrinterTest, UnfinishedPrintIsWrittenAtSessionEnd)
@@ -177,8 +181,9 @@ TEST_F(PrinterTest, UnfinishedPrintIsWrittenAtSessionEnd)
     ASSERT_EQ(pc::printer_prints_written(), 1u);
     Picture page;
     ASSERT_TRUE(read_png(pc::printer_print_path(0), page));
-    EXPECT_EQ(page.at(0, 2), ink(1));
-    EXPECT_EQ(page.at(0, 3), ink(0));
+    EXPECT_EQ(page.at(0, 2), ink(1)) << "plane 0 alone: red";
+    EXPECT_EQ(page.at(1, 2), ink(0));
+    EXPECT_EQ(page.at(0, 3), PAPER);
     pc::printer_end_session();
     EXPECT_EQ(pc::printer_prints_written(), 1u) << "nothing more to write";
 }
@@ -211,8 +216,10 @@ TEST_F(PrinterTest, StatusShowsFaults)
             auto l = line({});
             page.insert(page.end(), l.begin(), l.end());
         }
+        const uint64_t refused = pc::printer_bytes_refused();
         EXPECT_EQ(send(page) & 0x29, c.bit);
         EXPECT_EQ(sent.size(), 100u);
+        EXPECT_EQ(pc::printer_bytes_refused(), refused + 1) << "the 101st, counted";
         EXPECT_EQ(status() & 0x29, c.bit);
         pc::printer_set_fault(pc::PrinterFault::READY);
     }
