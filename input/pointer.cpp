@@ -152,30 +152,30 @@ void track_pointer(uint16_t show)
     crosshair_hide();
 }
 
-void get_event()
+uint16_t tool_wait(uint16_t how)
 {
     // A key or secondary press that ended an earlier wait must not end this one.
     pointer.event &= uint16_t(~(EVENT_KEY | SECONDARY_FLAG));
     for (;;) {
-        track_pointer(1);
-        if (pointer.event == EVENT_PRESSED) {
-            click_sound();
-            return;
-        }
-        if (pointer.event & EVENT_KEY)
-            return;
+        track_pointer(how & WAIT_NO_CROSSHAIR ? 0 : 1);
         if (pointer.event == EVENT_SECONDARY) {
             make_space_event();
-            return;
+            return 0;
+        }
+        if (pointer.event & EVENT_KEY)
+            return 0;
+        if (how & WAIT_CHANGE)
+            return 1;
+        if (pointer.event == EVENT_PRESSED) {
+            click_sound();
+            return 1;
         }
     }
 }
 
-uint16_t wait_press()
-{
-    get_event();
-    return pointer.event == EVENT_PRESSED ? 1 : 0;
-}
+void get_event() { tool_wait(WAIT_PRESS); }
+
+uint16_t wait_press() { return tool_wait(WAIT_PRESS); }
 
 void make_space_event()
 {

@@ -19,9 +19,23 @@ struct PointerState {
 };
 extern PointerState pointer;
 
+// How tool_wait waits: bits that add up.
+constexpr uint16_t WAIT_PRESS = 0; // a primary press only, with the click
+constexpr uint16_t WAIT_CHANGE = 1; // every move or change of the buttons, without a click
+constexpr uint16_t WAIT_NO_CROSSHAIR = 2; // the crosshair stays off; the caller keeps prev_x,
+                                          // prev_y at the position it last showed
+
 void poll_input();
 void track_pointer(uint16_t show);
+// The wait of every screen and tool loop, `while (tool_wait(WAIT_PRESS)) { ... }`. Forgets a
+// key or secondary press that ended an earlier wait, then repeats track_pointer. Returns 1
+// with the event in the pointer at a primary press (WAIT_PRESS; the click sounds) or at any
+// move or change of the buttons (WAIT_CHANGE). Returns 0 at a key, which stays in the pointer,
+// or at a secondary press, delivered as the Space key: the tool then returns with it.
+uint16_t tool_wait(uint16_t how);
+// tool_wait(WAIT_PRESS) for the menus and dialogs: a primary press, a key or a secondary press.
 void get_event();
+// tool_wait(WAIT_PRESS): 1 for a primary press, 0 for a key or a secondary press (as Space).
 uint16_t wait_press();
 void make_space_event();
 void crosshair_show();

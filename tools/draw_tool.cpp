@@ -13,16 +13,7 @@ void draw_tool(PanelRecord&)
     bool previous_valid = false;
     // A button still down from the menu or the tool switch must not start a stroke.
     while (any_button_down()) { }
-    for (;;) {
-        // A key left from before is not seen again.
-        pointer.event &= uint16_t(~(EVENT_KEY | SECONDARY_FLAG));
-        track_pointer(1);
-        if (pointer.event == EVENT_SECONDARY) {
-            make_space_event();
-            return;
-        }
-        if (pointer.event & EVENT_KEY)
-            return;
+    while (tool_wait(WAIT_CHANGE)) {
         const bool down = pointer.event == EVENT_HELD || pointer.event == EVENT_PRESSED;
         // A press without movement draws a line of length zero: one stamp of the pen.
         if (previous_valid && down)

@@ -9,18 +9,15 @@
 void point_tool(PanelRecord&)
 {
     draw.xor_mode = 0;
-    for (;;) {
-        if (!wait_press())
-            return;
-        for (;;) {
+    while (wait_press()) {
+        bool down;
+        do {
             draw.cur_x = pointer.x;
             draw.cur_y = pointer.y;
             draw_point();
             track_pointer(1);
-            const bool down = pointer.event == EVENT_HELD || pointer.event == EVENT_PRESSED;
-            if (!tools.points_mode || !down)
-                break;
-        }
+            down = pointer.event == EVENT_HELD || pointer.event == EVENT_PRESSED;
+        } while (tools.points_mode && down);
     }
 }
 
