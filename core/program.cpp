@@ -10,6 +10,7 @@
 #include "input/tablet.h"
 #include "core/title_screen.h"
 #include "picfile/dos_file.h"
+#include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
 #include "ui/confirmation.h"
 #include "ui/text.h"
@@ -44,6 +45,7 @@ void reset_program_state(const ProgramInfo& info)
     text_state = {};
     dos_file = {};
     reset_tool_menu();
+    band = {};
     reset_confirmation_screens();
     reset_title_screen();
 }

@@ -13,18 +13,11 @@ namespace {
 void unbuilt_tool()
 {
     error_tone();
-    do
-        get_event();
-    while (!(pointer.event & EVENT_KEY));
+    while (wait_press()) { }
 }
 
 } // namespace
 
-void line_tool(PanelRecord&) { unbuilt_tool(); }
-void rays_tool(PanelRecord&) { unbuilt_tool(); }
-void curve_tool(PanelRecord&) { unbuilt_tool(); }
-void rect_tool(PanelRecord&) { unbuilt_tool(); }
-void circle_tool(PanelRecord&) { unbuilt_tool(); }
 void copy_tool(PanelRecord&) { unbuilt_tool(); }
 void fill_tool(PanelRecord&) { unbuilt_tool(); }
 void text_tool(PanelRecord&) { unbuilt_tool(); }
