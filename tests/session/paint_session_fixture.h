@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <queue>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 class PaintSessionFixture : public ::testing::Test {
 protected:
     using Rgb = std::array<uint8_t, 3>;
+    using PixelSet = std::set<std::pair<int, int>>;
 
     void SetUp() override
     {
@@ -110,6 +113,52 @@ protected:
                 n += pixel(x, y) == colour;
         return n;
     }
+    // Pixels of colour 15 on a picture of colour 0, away from the crosshair at the parking
+    // spot (the crosshair inverts colour 0 to 15 as well).
+    PixelSet white_pixels() const { return drawn_pixels(15); }
+    // Pixels of `colour` (any colour but 0 when -1), away from the pointer: the crosshair or
+    // a brush up to 3 x 3 inverts the pixels around it.
+    PixelSet drawn_pixels(int colour = -1) const
+    {
+        PixelSet found;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int c = pixel(x, y);
+                if ((colour < 0 ? c != 0 : c == colour)
+                    && !(std::abs(x - pointer.x) <= 3 && std::abs(y - pointer.y) <= 5))
+                    found.insert({ x, y });
+            }
+        return found;
+    }
+    // The pixels of `pixels` 4-connected to `from`.
+    static size_t connected_to(const PixelSet& pixels, std::pair<int, int> from)
+    {
+        PixelSet seen_pixels = { from };
+        std::queue<std::pair<int, int>> todo;
+        todo.push(from);
+        while (!todo.empty()) {
+            auto [x, y] = todo.front();
+            todo.pop();
+            for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
+                const std::pair<int, int> next = { x + dx, y + dy };
+                if (pixels.count(next) && seen_pixels.insert(next).second)
+                    todo.push(next);
+            }
+        }
+        return seen_pixels.size();
+    }
+    // A stroke with the primary button from (x0, y0) through (x1, y1) to (x2, y2).
+    void stroke(int x0, int y0, int x1, int y1, int x2, int y2)
+    {
+        land(x0, y0);
+        runner->press(0);
+        runner->run_ms(100);
+        land(x1, y1);
+        land(x2, y2);
+        runner->release(0);
+        runner->run_ms(200);
+    }
+
     // The frame last shown; taken once per point in virtual time.
     Rgb seen(int x, int y)
     {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <queue>
 #include <set>
 
 #include "core/program.h"
@@ -44,50 +43,7 @@ constexpr int FIRST_ICON[24] = {
 
 } // namespace
 
-class PaintSessionTest : public PaintSessionFixture {
-protected:
-    // Pixels of colour 15 on a picture of colour 0, away from the crosshair at the parking
-    // spot (the crosshair inverts colour 0 to 15 as well).
-    std::set<std::pair<int, int>> white_pixels()
-    {
-        std::set<std::pair<int, int>> found;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                if (pixel(x, y) == 15
-                    && !(std::abs(x - pointer.x) <= 3 && std::abs(y - pointer.y) <= 5))
-                    found.insert({ x, y });
-        return found;
-    }
-    // The pixels of `pixels` 4-connected to `from`.
-    static size_t connected_to(
-        const std::set<std::pair<int, int>>& pixels, std::pair<int, int> from)
-    {
-        std::set<std::pair<int, int>> seen_pixels = { from };
-        std::queue<std::pair<int, int>> todo;
-        todo.push(from);
-        while (!todo.empty()) {
-            auto [x, y] = todo.front();
-            todo.pop();
-            for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
-                const std::pair<int, int> next = { x + dx, y + dy };
-                if (pixels.count(next) && seen_pixels.insert(next).second)
-                    todo.push(next);
-            }
-        }
-        return seen_pixels.size();
-    }
-    // A stroke with the primary button from (x0, y0) through (x1, y1) to (x2, y2).
-    void stroke(int x0, int y0, int x1, int y1, int x2, int y2)
-    {
-        land(x0, y0);
-        runner->press(0);
-        runner->run_ms(100);
-        land(x1, y1);
-        land(x2, y2);
-        runner->release(0);
-        runner->run_ms(200);
-    }
-};
+class PaintSessionTest : public PaintSessionFixture { };
 
 TEST_F(PaintSessionTest, TitleShowsTheShippedPictureUntilATabletButton)
 {
