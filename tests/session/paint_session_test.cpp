@@ -287,8 +287,8 @@ TEST_F(PaintSessionTest, KeysInPictureModeSwitchToolsRunCommandsOrReturn)
     const std::set<std::pair<int, int>> trail = white_pixels();
     ASSERT_FALSE(trail.empty());
 
-    // A tool's key switches tools without the menu: "l" to Line (which only sounds the error
-    // tone and waits for the next key while it is not built), then "p" to Point.
+    // A tool's key switches tools without the menu: "l" to Line (which waits for the first
+    // press of a line), then "p" to Point.
     key("l", 400);
     EXPECT_EQ(tools.current_tool, &tool_menu[ROW_LINE]);
     EXPECT_EQ(program.menu_shown, 0);

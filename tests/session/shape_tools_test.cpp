@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "core/program.h"
+#include "display/data_segment.h"
+#include "display/video.h"
+#include "tools/rubber_band.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
 
@@ -58,6 +61,10 @@ protected:
     void start_tool(const char* tool_key)
     {
         start_to_menu();
+        start_tool_from_menu(tool_key);
+    }
+    void start_tool_from_menu(const char* tool_key)
+    {
         key(tool_key);
         key("Space");
         ASSERT_EQ(program.menu_shown, 0);
@@ -298,4 +305,42 @@ TEST_F(ShapeToolsTest, CurvesThreePressesDrawTheCurveOfItsWeights)
     }
     EXPECT_EQ(white_pixels(), curve);
     EXPECT_TRUE(curve.count({ 160, 40 })) << "through the pointer";
+}
+
+TEST_F(ShapeToolsTest, WhileMagnifiedThePreviewShowsInTheViewOnlyAndThePictureGetsTheLine)
+{
+    start_to_menu();
+    land(100, 100);
+    key("z");
+    start_tool_from_menu("l");
+    ASSERT_NE(video.zoom_active, 0);
+    const auto picture_blank = [] {
+        return std::all_of(picture_copy(), picture_copy() + pc::VIDEO_BYTES,
+            [](uint8_t b) { return b == 0; });
+    };
+    const auto shaded_cells = [this] {
+        int n = 0;
+        for (int cell = 0; cell < 40 * 25; ++cell)
+            n += runner->video_memory()[2 * cell] == 0xB1;
+        return n;
+    };
+    const int crosshair_cells = shaded_cells();
+    runner->click(0);
+    runner->run_ms(300);
+    // Four tablet units move the magnified pointer one pixel: a glide of 40 pixels' worth.
+    runner->glide(140, 110, 400);
+    runner->run_ms(200);
+    ASSERT_GT(std::abs(pointer.x - band.anchor_x), 5) << "the pointer has moved";
+    EXPECT_GT(shaded_cells(), crosshair_cells + 5) << "the preview in the view";
+    EXPECT_TRUE(picture_blank()) << "nothing in the picture yet";
+    runner->click(0);
+    runner->run_ms(300);
+    PixelSet in_picture;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t b = picture_copy()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
+            if ((x % 2 ? b & 0x0F : b >> 4) == 15)
+                in_picture.insert({ x, y });
+        }
+    EXPECT_EQ(in_picture, thin_line(band.anchor_x, band.anchor_y, band.end_x, band.end_y));
 }
