@@ -46,8 +46,8 @@ void circle_point(int cx, int cy, int dx, int dy)
     draw_point();
 }
 
-// The four points of the steep octants of (a, b): their vertical offset is b, scaled by 7/8.
-void steep_points(int cx, int cy, int a, int b)
+// The four points of (a, b) above and below the centre: the vertical offset b, scaled by 7/8.
+void top_and_bottom_points(int cx, int cy, int a, int b)
 {
     const int yb = b - b / 8;
     circle_point(cx, cy, a, yb);
@@ -56,8 +56,8 @@ void steep_points(int cx, int cy, int a, int b)
     circle_point(cx, cy, a, -yb);
 }
 
-// The four points of the flat octants of (a, b), the diagonal points when a = b.
-void flat_points(int cx, int cy, int a, int b)
+// The four points of (a, b) left and right of the centre, the diagonal points when a = b.
+void side_points(int cx, int cy, int a, int b)
 {
     const int ya = a - a / 8;
     circle_point(cx, cy, b, ya);
@@ -68,8 +68,8 @@ void flat_points(int cx, int cy, int a, int b)
 
 void eight_points(int cx, int cy, int a, int b)
 {
-    steep_points(cx, cy, a, b);
-    flat_points(cx, cy, a, b);
+    top_and_bottom_points(cx, cy, a, b);
+    side_points(cx, cy, a, b);
 }
 
 } // namespace
@@ -126,7 +126,7 @@ void draw_circle(int16_t r)
         ++a;
     } while (a < b);
     if (a == b)
-        flat_points(cx, cy, a, b);
+        side_points(cx, cy, a, b);
     draw.cur_x = int16_t(cx);
     draw.cur_y = int16_t(cy);
 }

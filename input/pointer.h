@@ -28,10 +28,11 @@ constexpr uint16_t WAIT_NO_CROSSHAIR = 2; // the crosshair stays off; the caller
 void poll_input();
 void track_pointer(uint16_t show);
 // The wait of every screen and tool loop, `while (tool_wait(WAIT_PRESS)) { ... }`. Forgets a
-// key or secondary press that ended an earlier wait, then repeats track_pointer. Returns 1
-// with the event in the pointer at a primary press (WAIT_PRESS; the click sounds) or at any
-// move or change of the buttons (WAIT_CHANGE). Returns 0 at a key, which stays in the pointer,
-// or at a secondary press, delivered as the Space key: the tool then returns with it.
+// key or secondary press that ended an earlier wait, then repeats track_pointer (the
+// crosshair shown unless WAIT_NO_CROSSHAIR is given). Returns 1, with the event in the
+// pointer, at a primary press (WAIT_PRESS; the click sounds) or at any move or change of the
+// buttons (WAIT_CHANGE). Returns 0 at a key, which stays in the pointer, or at a secondary
+// press, delivered as the Space key: the tool then returns with it.
 uint16_t tool_wait(uint16_t how);
 // tool_wait(WAIT_PRESS) for the menus and dialogs: a primary press, a key or a secondary press.
 void get_event();
