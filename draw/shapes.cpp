@@ -174,8 +174,8 @@ int16_t curve_point(uint16_t k, uint16_t axis)
     const int32_t c0 = axis ? shapes.p0_y : shapes.p0_x;
     const int32_t c1 = axis ? shapes.p1_y : shapes.p1_x;
     const int32_t c2 = axis ? shapes.p2_y : shapes.p2_x;
-    const int32_t sum = c0 * curve_sq[k] + c1 * curve_mid[CURVE_STEPS - k]
-        + c2 * curve_sq[CURVE_STEPS - k];
+    const int32_t sum
+        = c0 * curve_sq[k] + c1 * curve_mid[CURVE_STEPS - k] + c2 * curve_sq[CURVE_STEPS - k];
     return int16_t(sum >> 8); // rounds down, negative sums too
 }
 

@@ -379,10 +379,10 @@ TEST_F(ShapesTest, IntegerSquareRootTakesTheLargestRootBelow)
         int32_t n;
         int16_t root;
     };
-    for (const Case c : { Case { 0, 0 }, Case { 1, 1 }, Case { 3, 1 }, Case { 4, 2 },
-             Case { 323, 17 }, Case { 324, 18 }, Case { 102'400, 320 },
-             Case { 1'073'676'288, 32'766 }, Case { 1'073'676'289, 32'767 },
-             Case { 2'147'483'647, 32'767 } }) {
+    for (const Case c :
+        { Case { 0, 0 }, Case { 1, 1 }, Case { 3, 1 }, Case { 4, 2 }, Case { 323, 17 },
+            Case { 324, 18 }, Case { 102'400, 320 }, Case { 1'073'676'288, 32'766 },
+            Case { 1'073'676'289, 32'767 }, Case { 2'147'483'647, 32'767 } }) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(isqrt32(c.n), c.root);
     }

@@ -39,9 +39,9 @@ PixelSet outline(int x0, int y0, int x1, int y1)
 // steps: its half-height is 8 - 8 div 8 = 7.
 PixelSet circle_of_8(int cx, int cy)
 {
-    const std::pair<int, int> quarter[] = { { 0, 7 }, { 1, 7 }, { 2, 7 }, { 3, 7 }, { 4, 7 },
-        { 4, 6 }, { 5, 6 }, { 5, 5 }, { 6, 5 }, { 6, 4 }, { 7, 4 }, { 7, 3 }, { 7, 2 }, { 8, 2 },
-        { 8, 1 }, { 8, 0 } };
+    const std::pair<int, int> quarter[]
+        = { { 0, 7 }, { 1, 7 }, { 2, 7 }, { 3, 7 }, { 4, 7 }, { 4, 6 }, { 5, 6 }, { 5, 5 },
+              { 6, 5 }, { 6, 4 }, { 7, 4 }, { 7, 3 }, { 7, 2 }, { 8, 2 }, { 8, 1 }, { 8, 0 } };
     PixelSet r;
     for (auto [x, y] : quarter)
         for (int sx : { 1, -1 })

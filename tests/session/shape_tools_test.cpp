@@ -7,8 +7,8 @@
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
-#include "tools/rubber_band.h"
 #include "tests/session/paint_session_fixture.h"
+#include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
 
 namespace {
@@ -22,7 +22,7 @@ PixelSet thin_line(int x0, int y0, int x1, int y1)
     const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
     PixelSet line;
     int x = x0, y = y0, s = d - e - 1;
-    for (int n = d + e + 1;; ) {
+    for (int n = d + e + 1;;) {
         line.insert({ x, y });
         if (--n == 0)
             return line;
@@ -115,8 +115,8 @@ TEST_F(ShapeToolsTest, KLineChainsEachLineFromTheLastPressUntilAKeyCancelsTheOpe
     EXPECT_GT(count_pixels(41, 106, 85, 149, 15), 60) << "the open line's preview";
     key("Space");
     park_low();
-    const PixelSet chain = joined({ thin_line(40, 60, 140, 60), thin_line(140, 60, 140, 150),
-        thin_line(140, 150, 40, 150) });
+    const PixelSet chain = joined(
+        { thin_line(40, 60, 140, 60), thin_line(140, 60, 140, 150), thin_line(140, 150, 40, 150) });
     EXPECT_EQ(white_pixels(), chain) << "three lines; the open one is taken away";
     EXPECT_EQ(program.menu_shown, 0) << "the first key only cancels the line";
 
@@ -169,8 +169,8 @@ TEST_F(ShapeToolsTest, BoxFillsTheSameRectangleFromEachCornerAndFrameOutlinesIt)
         int x0, y0, x1, y1;
     };
     // The same 31 x 21 box in four places, from each of its corners in turn.
-    const Corners boxes[]
-        = { { 20, 20, 50, 40 }, { 150, 40, 120, 20 }, { 50, 100, 20, 120 }, { 120, 120, 150, 100 } };
+    const Corners boxes[] = { { 20, 20, 50, 40 }, { 150, 40, 120, 20 }, { 50, 100, 20, 120 },
+        { 120, 120, 150, 100 } };
     PixelSet expected;
     for (const Corners& b : boxes) {
         touch(b.x0, b.y0);
@@ -199,10 +199,11 @@ TEST_F(ShapeToolsTest, BoxAndDiscStopAtOnceOnAKeyOrAPressAndKeepWhatWasDrawn)
         const char* tool;
         bool by_key;
     };
-    for (const Case c : { Case { "x", true }, Case { "x", false }, Case { "q", true },
-             Case { "q", false } }) {
+    for (const Case c :
+        { Case { "x", true }, Case { "x", false }, Case { "q", true }, Case { "q", false } }) {
         const bool box = c.tool[0] == 'x';
-        SCOPED_TRACE(testing::Message() << (box ? "Box" : "Disc") << (c.by_key ? " key" : " press"));
+        SCOPED_TRACE(
+            testing::Message() << (box ? "Box" : "Disc") << (c.by_key ? " key" : " press"));
         start_tool(c.tool);
         // A box over nearly the whole picture, or a disc of radius 90.
         touch(box ? 10 : 160, box ? 10 : 100);
@@ -315,8 +316,8 @@ TEST_F(ShapeToolsTest, WhileMagnifiedThePreviewShowsInTheViewOnlyAndThePictureGe
     start_tool_from_menu("l");
     ASSERT_NE(video.zoom_active, 0);
     const auto picture_blank = [] {
-        return std::all_of(picture_copy(), picture_copy() + pc::VIDEO_BYTES,
-            [](uint8_t b) { return b == 0; });
+        return std::all_of(
+            picture_copy(), picture_copy() + pc::VIDEO_BYTES, [](uint8_t b) { return b == 0; });
     };
     const auto shaded_cells = [this] {
         int n = 0;
