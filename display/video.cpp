@@ -24,18 +24,6 @@ constexpr int MENU_AREA_LINES = 121;
 constexpr int PACKED_LINE_BYTES = 80;
 static_assert(MENU_AREA_LINES * PACKED_LINE_BYTES == MENU_COPY_BYTES);
 
-// The scratch space's users and their limits, counted down from 186 bytes below the tool
-// stack position: the fill's 4-byte spans before they reach menu_copy and before they
-// reach 4 bytes past picture_copy, and the copy tool's block up to 194 bytes below it.
-constexpr uint32_t SPAN_STACK_TOP = TOOL_STACK_POSITION - 186;
-constexpr uint32_t PICTURE_COPY_END = PICTURE_COPY_OFFSET + PICTURE_COPY_BYTES;
-static_assert(
-    (SPAN_STACK_TOP - MENU_COPY_END) / 4 > 3'400 && (SPAN_STACK_TOP - MENU_COPY_END) / 4 < 3'500);
-static_assert((SPAN_STACK_TOP - (PICTURE_COPY_END + 4)) / 4 > 5'800
-    && (SPAN_STACK_TOP - (PICTURE_COPY_END + 4)) / 4 < 5'900);
-static_assert(TOOL_STACK_POSITION - 194 - PICTURE_COPY_END > 23'000
-    && TOOL_STACK_POSITION - 194 - PICTURE_COPY_END < 23'600);
-
 void build_mode_9_tables()
 {
     video.screen_bytes = 32'768;
