@@ -85,3 +85,25 @@ void draw_shape(uint16_t n, int16_t x, int16_t y)
     brush.active_brush = former_brush;
     brush.brush_on = former_on;
 }
+
+void ShapeCoder::put(uint8_t code)
+{
+    const unsigned i = count / 4;
+    const int shift = 6 - 2 * int(count % 4);
+    if (shift == 6)
+        codes[i] = 0xFF; // the codes after the last one read as end
+    codes[i] = uint8_t((codes[i] & ~(3 << shift)) | (code << shift));
+    ++count;
+}
+
+bool ShapeCoder::paint()
+{
+    if ((count + pending_rows + pending_skips + 2 + 3) / 4 > capacity_bytes)
+        return false;
+    for (; pending_rows; --pending_rows)
+        put(SHAPE_NEXT_ROW);
+    for (; pending_skips; --pending_skips)
+        put(SHAPE_SKIP);
+    put(SHAPE_PAINT);
+    return true;
+}

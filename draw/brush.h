@@ -62,6 +62,32 @@ struct BrushState {
 };
 extern BrushState brush;
 
+// Writes a shape's codes into a record's code area as its pixels come, row by row and left
+// to right: a painted pixel first writes the row ends and skips pending before it, so skips
+// at the end of a row and empty rows at the bottom take no codes. Four codes to a byte, most
+// significant pair first; a byte starts as four end codes. The shape pictures at reset and
+// the brush tool's capture both write their records with it.
+struct ShapeCoder {
+    uint8_t* codes = nullptr;
+    unsigned capacity_bytes = 0;
+    unsigned count = 0; // codes written
+    unsigned pending_rows = 0;
+    unsigned pending_skips = 0;
+
+    void skip() { ++pending_skips; }
+    void next_row()
+    {
+        ++pending_rows;
+        pending_skips = 0;
+    }
+    // Writes the pending moves and a paint code; false, writing nothing, when they and the
+    // end code after them would not fit.
+    bool paint();
+    void end() { put(SHAPE_END); }
+    unsigned code_bytes() const { return (count + 3) / 4; }
+    void put(uint8_t code);
+};
+
 // Forms of stamp_shape.
 constexpr uint16_t STAMP_POINT = 0; // plot each pixel of the shape
 constexpr uint16_t STAMP_LINE = 1; // draw the prepared thin line from each pixel

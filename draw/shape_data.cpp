@@ -193,25 +193,6 @@ constexpr ShapePicture SHAPE_PICTURES[FIRST_ICON_SHAPE] = {
 };
 // clang-format on
 
-// Packs codes four to a byte, most significant pair first. A byte is started as four end
-// codes, so the bits after the last code read as end too.
-struct CodeWriter {
-    uint8_t* codes;
-    unsigned capacity_bytes;
-    unsigned count = 0;
-
-    bool has_room(unsigned more) const { return (count + more + 3) / 4 <= capacity_bytes; }
-    void put(uint8_t code)
-    {
-        unsigned i = count / 4;
-        int shift = 6 - 2 * int(count % 4);
-        if (shift == 6)
-            codes[i] = 0xFF;
-        codes[i] = uint8_t((codes[i] & ~(3 << shift)) | (code << shift));
-        ++count;
-    }
-};
-
 // Writes the record of a picture at `record` (at most `capacity_bytes`), padded with end
 // codes to `min_length`; returns its length. Skips at the end of a row and rows after the
 // last painted pixel need no codes. A picture too big for the room left is cut short.
@@ -220,27 +201,18 @@ unsigned encode_shape(int hot_x, int hot_y, const char* rows, uint8_t* record,
 {
     if (capacity_bytes < SHAPE_HEADER_BYTES + 1u)
         return 0;
-    CodeWriter writer { record + SHAPE_HEADER_BYTES, capacity_bytes - SHAPE_HEADER_BYTES };
-    unsigned pending_rows = 0, pending_skips = 0;
+    ShapeCoder coder { .codes = record + SHAPE_HEADER_BYTES,
+        .capacity_bytes = capacity_bytes - SHAPE_HEADER_BYTES };
     for (const char* p = rows ? rows : ""; *p; ++p) {
-        if (*p == '/') {
-            ++pending_rows;
-            pending_skips = 0;
-        } else if (*p == '.') {
-            ++pending_skips;
-        } else if (*p == 'X') {
-            // Room for the moves, this pixel and the end code.
-            if (!writer.has_room(pending_rows + pending_skips + 2))
-                break;
-            for (; pending_rows; --pending_rows)
-                writer.put(SHAPE_NEXT_ROW);
-            for (; pending_skips; --pending_skips)
-                writer.put(SHAPE_SKIP);
-            writer.put(SHAPE_PAINT);
-        }
+        if (*p == '/')
+            coder.next_row();
+        else if (*p == '.')
+            coder.skip();
+        else if (*p == 'X' && !coder.paint())
+            break;
     }
-    writer.put(SHAPE_END);
-    unsigned length = SHAPE_HEADER_BYTES + (writer.count + 3) / 4;
+    coder.end();
+    unsigned length = SHAPE_HEADER_BYTES + coder.code_bytes();
     for (; length < min_length && length < capacity_bytes; ++length)
         record[length] = 0xFF;
     record[0] = uint8_t(length);
