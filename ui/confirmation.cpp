@@ -17,15 +17,6 @@ PanelRecord help_panel[HELP_RECORDS];
 
 namespace {
 
-// The record of a text line: no rectangle, no keys, no handler.
-constexpr PanelRecord text_line(int16_t x, int16_t y, uint8_t flags, const char* label)
-{
-    return { .x0 = x, .y0 = y, .flags = flags, .label = label, .draw = draw_text_record };
-}
-// Every screen opens with the program's name; reset puts in the running program's and
-// centres it.
-constexpr PanelRecord TITLE = text_line(96, 0, TEXT_DOUBLE_SIZE | 3, "Pictavel");
-
 // The YES button answers through panel_dispatch's result: it has a handler but is neither
 // a command nor a tool, so a hit returns 1 without running anything.
 void accept_answer(PanelRecord&) { }
@@ -35,7 +26,7 @@ constexpr int CANCEL_LINE = 6;
 
 // clang-format off
 constexpr PanelRecord CONFIRMATION_ORIGINAL[CONFIRMATION_RECORDS] = {
-    TITLE,
+    SCREEN_TITLE,
     text_line(0, 52, TEXT_DOUBLE_WIDTH | 2, ""),
     text_line(56, 80, TEXT_DOUBLE_WIDTH | 1, "Are you sure?"),
     text_line(68, 100, 3, "Touch here \x19 or press Y"),
@@ -48,7 +39,7 @@ constexpr PanelRecord CONFIRMATION_ORIGINAL[CONFIRMATION_RECORDS] = {
 };
 
 constexpr PanelRecord EXIT_ORIGINAL[EXIT_RECORDS] = {
-    TITLE,
+    SCREEN_TITLE,
     text_line(96, 52, TEXT_DOUBLE_WIDTH | 2, "- EXIT -"),
     text_line(56, 80, TEXT_DOUBLE_WIDTH | 1, "Are you sure?"),
     {.x0 = 47, .y0 = 102, .x1 = 270, .y1 = 118, .flags = BUTTON_COMMAND | 2, .value = 2, .keys = "Pp",
@@ -63,7 +54,7 @@ constexpr PanelRecord EXIT_ORIGINAL[EXIT_RECORDS] = {
 };
 
 constexpr PanelRecord HELP_ORIGINAL[HELP_RECORDS] = {
-    TITLE,
+    SCREEN_TITLE,
     text_line(96, 26, TEXT_DOUBLE_WIDTH | 2, "- HELP -"),
     text_line(24,  44, 1, "Use stylus or finger on the tablet"),
     text_line(40,  54, 1, "surface to move the crosshair."),
@@ -84,13 +75,13 @@ static_assert(panel_is_terminated(CONFIRMATION_ORIGINAL));
 static_assert(panel_is_terminated(EXIT_ORIGINAL));
 static_assert(panel_is_terminated(HELP_ORIGINAL));
 
+} // namespace
+
 void put_title(PanelRecord& title)
 {
     title.label = running_program->name;
     title.x0 = centred_x(string_length(running_program->name), 16);
 }
-
-} // namespace
 
 void reset_confirmation_screens()
 {

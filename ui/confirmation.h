@@ -7,6 +7,12 @@
 
 #include "ui/panel.h"
 
+// Every full-screen Panel opens with the program's name in double size and colour 3,
+// centred at y = 0. The record's name is the paint program's until put_title puts in the
+// running program's, centred; each screen's reset calls it.
+constexpr PanelRecord SCREEN_TITLE = text_line(96, 0, TEXT_DOUBLE_SIZE | 3, "Pictavel");
+void put_title(PanelRecord& title);
+
 // The writable parts of the screens: the confirmation's cancel line, whose eight '%' keep
 // room for an action word of up to 8 characters.
 struct ConfirmationState {

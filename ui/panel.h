@@ -35,6 +35,13 @@ using PanelButton = PanelRecord;
 using PanelText = PanelRecord;
 constexpr PanelRecord PANEL_END = { .x0 = -1 };
 
+void draw_text_record(PanelRecord& r);
+// The record of a text line at (x, y): no rectangle, no keys, no handler.
+constexpr PanelRecord text_line(int16_t x, int16_t y, uint8_t flags, const char* label)
+{
+    return { .x0 = x, .y0 = y, .flags = flags, .label = label, .draw = draw_text_record };
+}
+
 constexpr bool panel_is_terminated(std::span<const PanelRecord> panel)
 {
     return !panel.empty() && panel.back().x0 < 0;
