@@ -5,6 +5,7 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "draw/fill.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
@@ -46,6 +47,7 @@ void reset_program_state(const ProgramInfo& info)
     dos_file = {};
     reset_tool_menu();
     band = {};
+    fill = {};
     reset_confirmation_screens();
     reset_title_screen();
 }

@@ -19,7 +19,6 @@ void unbuilt_tool()
 } // namespace
 
 void copy_tool(PanelRecord&) { unbuilt_tool(); }
-void fill_tool(PanelRecord&) { unbuilt_tool(); }
 void text_tool(PanelRecord&) { unbuilt_tool(); }
 
 void mirror_command(PanelRecord&) { error_tone(); }

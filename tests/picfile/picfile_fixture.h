@@ -16,6 +16,7 @@
 #include "display/raster.h"
 #include "display/video.h"
 #include "machine/machine.h"
+#include "tests/speaker_edges.h"
 
 class PicfileFixture : public ::testing::Test {
 protected:
@@ -51,17 +52,5 @@ protected:
         std::ifstream in(disk / name, std::ios::binary);
         return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     }
-    // Speaker level changes since the last call: a click makes about 16, the error tone
-    // about 500.
-    static int speaker_edges()
-    {
-        std::vector<int16_t> samples(48'000 * 4);
-        const size_t n = pc::speaker_take_samples(samples.data(), samples.size(), pc::now());
-        int edges = 0;
-        for (size_t i = 1; i < n; ++i)
-            edges += (samples[i] > 0) != (samples[i - 1] > 0);
-        return edges;
-    }
-
     std::filesystem::path disk;
 };

@@ -19,6 +19,7 @@
 #include "core/paint_main.h"
 #include "host/headless.h"
 #include "input/pointer.h"
+#include "tests/speaker_edges.h"
 
 class PaintSessionFixture : public ::testing::Test {
 protected:
@@ -192,14 +193,7 @@ protected:
     static Rgb brown() { return rgbi(6); }
 
     // Speaker level changes in the recorded sound: the error tone makes about 500.
-    int sound_edges() const
-    {
-        const std::vector<int16_t>& s = runner->sound();
-        int edges = 0;
-        for (size_t i = 1; i < s.size(); ++i)
-            edges += (s[i] > 0) != (s[i - 1] > 0);
-        return edges;
-    }
+    int sound_edges() const { return level_changes(runner->sound().data(), runner->sound().size()); }
 
     std::filesystem::path disk;
     std::unique_ptr<host::HeadlessRunner> runner;
