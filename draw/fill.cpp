@@ -58,8 +58,7 @@ void push_span(int16_t left, int16_t y, int16_t right)
         && compact_spans() == 0)
         program.menu_first_draw = 1;
     fill.stack_top -= FILL_SPAN_BYTES;
-    store_span(fill.stack_top,
-        { .key = uint16_t(left * FILL_ROWS + y), .right = uint16_t(right) });
+    store_span(fill.stack_top, { .key = uint16_t(left * FILL_ROWS + y), .right = uint16_t(right) });
 }
 
 void paint_working_span()

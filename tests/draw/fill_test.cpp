@@ -9,10 +9,10 @@
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
-#include "machine/devices.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"
+#include "machine/devices.h"
 #include "tests/draw/draw_fixture.h"
 #include "tests/speaker_edges.h"
 

@@ -193,7 +193,10 @@ protected:
     static Rgb brown() { return rgbi(6); }
 
     // Speaker level changes in the recorded sound: the error tone makes about 500.
-    int sound_edges() const { return level_changes(runner->sound().data(), runner->sound().size()); }
+    int sound_edges() const
+    {
+        return level_changes(runner->sound().data(), runner->sound().size());
+    }
 
     std::filesystem::path disk;
     std::unique_ptr<host::HeadlessRunner> runner;
