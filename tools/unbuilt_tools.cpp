@@ -25,6 +25,5 @@ void mirror_command(PanelRecord&) { error_tone(); }
 void colour_menu(PanelRecord&) { error_tone(); }
 void pattern_editor(PanelRecord&) { error_tone(); }
 void storage_menu(PanelRecord&) { error_tone(); }
-void brush_command(PanelRecord&) { error_tone(); }
 void load_scratch_picture(PanelRecord&) { error_tone(); }
 void save_scratch_picture(PanelRecord&) { error_tone(); }

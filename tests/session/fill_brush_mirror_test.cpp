@@ -1,0 +1,185 @@
+// Fill, Brush and Mirror as a user meets them: a freehand outline filled, a region too
+// ragged for the fill's stack, a brush framed and drawn with, and the four mirror choices.
+#include <queue>
+#include <set>
+
+#include "core/program.h"
+#include "display/data_segment.h"
+#include "draw/brush.h"
+#include "machine/devices.h"
+#include "tests/session/paint_session_fixture.h"
+#include "tools/tool_menu.h"
+
+namespace {
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+void set_copy_pixel(int x, int y, int colour)
+{
+    uint8_t& b = picture_copy()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
+    b = x % 2 ? uint8_t((b & 0xF0) | colour) : uint8_t((b & 0x0F) | (colour << 4));
+}
+
+} // namespace
+
+class FillBrushMirrorTest : public PaintSessionFixture {
+protected:
+    // Pixels of `colour` away from the pointer's cursor.
+    PixelSet pixels_of(int colour, int cursor_half_width = 14, int cursor_half_height = 12)
+    {
+        PixelSet found;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (pixel(x, y) == colour
+                    && !(std::abs(x - pointer.x) <= cursor_half_width
+                        && std::abs(y - pointer.y) <= cursor_half_height))
+                    found.insert({ x, y });
+        return found;
+    }
+    // The pixels of (x, y)'s colour 4-connected to it, as the screen shows them now.
+    PixelSet region_of(int x, int y)
+    {
+        const int target = pixel(x, y);
+        PixelSet in = { { x, y } };
+        std::queue<std::pair<int, int>> todo;
+        todo.push({ x, y });
+        while (!todo.empty()) {
+            auto [px, py] = todo.front();
+            todo.pop();
+            for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
+                const int nx = px + dx, ny = py + dy;
+                if (nx >= 0 && nx < 320 && ny >= 0 && ny < 200 && pixel(nx, ny) == target
+                    && in.insert({ nx, ny }).second)
+                    todo.push({ nx, ny });
+            }
+        }
+        return in;
+    }
+    void stroke_through(std::initializer_list<std::pair<int, int>> points)
+    {
+        auto p = points.begin();
+        land(p->first, p->second);
+        runner->press(0);
+        runner->run_ms(100);
+        for (++p; p != points.end(); ++p)
+            land(p->first, p->second);
+        runner->release(0);
+        runner->run_ms(200);
+    }
+};
+
+TEST_F(FillBrushMirrorTest, FillPaintsTheInsideOfAFreehandOutlineInTheChosenColour)
+{
+    start_to_menu();
+    key("Space"); // Draw, in colour 15
+    stroke_through({ { 100, 60 }, { 200, 70 }, { 190, 140 }, { 110, 130 }, { 100, 60 } });
+    key("f"); // Fill, without the menu
+    key("3"); // colour 2
+    EXPECT_EQ(tools.current_tool, &tool_menu[ROW_FILL]);
+    land(20, 185);
+    const PixelSet inside = region_of(150, 100);
+    const PixelSet outline = pixels_of(15);
+    ASSERT_GT(inside.size(), 3'000u);
+    ASSERT_FALSE(inside.count({ 0, 0 })) << "the outline is closed";
+
+    touch(150, 100);
+    land(20, 185);
+    EXPECT_EQ(pixels_of(2), inside);
+    EXPECT_EQ(pixels_of(15), outline);
+    EXPECT_EQ(pixels_of(0).size(), 320u * 200 - inside.size() - outline.size() - 29 * 25)
+        << "the outside is untouched (but for the cursor's box)";
+
+    // A press on the colour just used does nothing; the picture survives the menu.
+    touch(150, 100);
+    key("Space", 1'000);
+    EXPECT_EQ(program.menu_shown, 1);
+    key("Space", 1'000);
+    land(20, 185);
+    EXPECT_EQ(pixels_of(2), inside);
+}
+
+TEST_F(FillBrushMirrorTest, ARaggedRegionEndsWithTheToneAndTheMenuIsThenDrawnInFull)
+{
+    start_to_menu();
+    key("f");
+    park();
+    const std::vector<uint8_t> menu = screen();
+    // A comb of 50 bands of four rows: a full row, two rows of teeth at every even x, and a
+    // wall row open under the last tooth only. The fill leaves 159 teeth a band waiting.
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int row = y % 4;
+            const bool open = row == 0 || (row < 3 && x % 2 == 0) || (row == 3 && x == 318);
+            set_copy_pixel(x, y, open ? 0 : 7);
+        }
+    key("Space");
+    runner->start_sound();
+    touch(150, 4);
+    EXPECT_GT(sound_edges(), 300) << "the error tone";
+    EXPECT_EQ(program.menu_first_draw, 1) << "the span stack took menu_copy's memory";
+    land(150, 190);
+    EXPECT_EQ(pixel(100, 9), 15) << "a tooth the stack reached";
+    EXPECT_EQ(pixel(100, 197), 0) << "a tooth it did not";
+
+    key("Space", 1'000);
+    park();
+    EXPECT_EQ(program.menu_first_draw, 0);
+    EXPECT_EQ(screen(), menu);
+}
+
+TEST_F(FillBrushMirrorTest, BrushFramesPartOfThePictureAndDrawsWithIt)
+{
+    start_to_menu();
+    park();
+    // Four pixels of colour 9; the frame around (3, 2) is cut to (0, 0)-(16, 8), so the
+    // pixel at (17, 9) stays outside it.
+    for (auto [x, y] : { std::pair { 0, 0 }, { 5, 3 }, { 16, 8 }, { 17, 9 } })
+        set_copy_pixel(x, y, 9);
+    key("b", 600);
+    EXPECT_EQ(program.menu_shown, 1) << "no tool runs";
+    land(3, 2);
+    EXPECT_EQ(pixel(5, 3), 9) << "the picture is shown";
+    // The frame is an exclusive-or outline along the picture's top and left edges.
+    for (auto [x, y] : { std::pair { 8, 0 }, { 0, 4 }, { 16, 4 }, { 8, 8 }, { 1, 8 } })
+        EXPECT_EQ(pixel(x, y), 15) << x << "," << y;
+    EXPECT_EQ(pixel(0, 0), 15 - 9);
+    EXPECT_EQ(pixel(16, 8), 15 - 9);
+    EXPECT_EQ(pixel(17, 4), 0);
+    EXPECT_EQ(pixel(8, 9), 0);
+
+    runner->click(0);
+    runner->run_ms(1'000);
+    EXPECT_EQ(brush.selected_brush, CUSTOM_BRUSH);
+    park();
+    // Slot 10 shows the new brush in colour 3, its hot spot (8, 4) on (300, 142), and the
+    // marker has moved there.
+    EXPECT_EQ(count_pixels(287, 136, 313, 148, 3), 3);
+    for (auto [x, y] : { std::pair { 292, 138 }, { 297, 141 }, { 308, 146 } })
+        EXPECT_EQ(pixel(x, y), 3) << x << "," << y;
+    EXPECT_EQ(count_pixels(308, 136, 313, 141, 15), 21) << "the marker on slot 10";
+
+    // Draw stamps it in the drawing colour, its hot spot on the press.
+    key("Space");
+    touch(150, 100);
+    land(60, 185);
+    EXPECT_EQ(pixels_of(15), (PixelSet { { 142, 96 }, { 147, 99 }, { 158, 104 } }));
+}
+
+TEST_F(FillBrushMirrorTest, BrushFramesOnThePictureEvenWhileZoomIsOnAndAKeyKeepsTheBrush)
+{
+    start_to_menu();
+    key("z"); // the magnified view for the tools
+    key("b", 600);
+    EXPECT_EQ(pc::video_mode(), 9) << "the normal picture while framing";
+    const std::vector<uint8_t> before(shape_table.bytes.begin(), shape_table.bytes.end());
+    key("Esc", 1'000);
+    EXPECT_EQ(brush.selected_brush, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), shape_table.bytes.begin()));
+    EXPECT_EQ(program.menu_shown, 1);
+    // The secondary button leaves the frame the same way.
+    key("b", 600);
+    runner->click(1);
+    runner->run_ms(1'000);
+    EXPECT_EQ(brush.selected_brush, 0);
+    EXPECT_EQ(program.menu_shown, 1);
+}
