@@ -11,6 +11,7 @@
 #include "input/tablet.h"
 #include "core/title_screen.h"
 #include "picfile/dos_file.h"
+#include "tools/mirror_menu.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
 #include "ui/confirmation.h"
@@ -47,6 +48,7 @@ void reset_program_state(const ProgramInfo& info)
     dos_file = {};
     reset_tool_menu();
     band = {};
+    reset_mirror_panel();
     fill = {};
     reset_confirmation_screens();
     reset_title_screen();

@@ -21,7 +21,6 @@ void unbuilt_tool()
 void copy_tool(PanelRecord&) { unbuilt_tool(); }
 void text_tool(PanelRecord&) { unbuilt_tool(); }
 
-void mirror_command(PanelRecord&) { error_tone(); }
 void colour_menu(PanelRecord&) { error_tone(); }
 void pattern_editor(PanelRecord&) { error_tone(); }
 void storage_menu(PanelRecord&) { error_tone(); }

@@ -183,3 +183,71 @@ TEST_F(FillBrushMirrorTest, BrushFramesOnThePictureEvenWhileZoomIsOnAndAKeyKeeps
     EXPECT_EQ(brush.selected_brush, 0);
     EXPECT_EQ(program.menu_shown, 1);
 }
+
+TEST_F(FillBrushMirrorTest, MirrorChoicesReflectEveryDotAndTheScreenShowsTheLastChoice)
+{
+    start_to_menu();
+    key("p"); // Point: one dot a press
+    struct Case {
+        const char* choose; // a key, or "touch" for a touch on the row
+        int touch_y;
+        int x, y;
+        PixelSet images;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"h",     0,   10, 20, {{10, 20}, {309, 20}}},
+        {"touch", 100, 30, 40, {{30, 40}, {30, 159}}},                     // V) Vertical
+        {"d",     0,   50, 60, {{50, 60}, {269, 139}}},
+        {"A",     0,   70, 80, {{70, 80}, {249, 80}, {249, 119}, {70, 119}}},
+    };
+    // clang-format on
+    PixelSet expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choose);
+        key("m", 800);
+        EXPECT_EQ(program.menu_shown, 1);
+        if (std::string(c.choose) == "touch")
+            touch(150, c.touch_y);
+        else
+            key(c.choose, 800);
+        EXPECT_EQ(program.menu_shown, 1) << "one choice closes the screen";
+        EXPECT_GT(count_seen(56, 72, 110, 79, red()), 20) << "Mirror in colour 2 on the menu";
+        key("Space");
+        touch(c.x, c.y);
+        land(160, 100);
+        expected.insert(c.images.begin(), c.images.end());
+        EXPECT_EQ(pixels_of(15, 4, 6), expected);
+        key("Space", 1'000);
+    }
+    // The screen shows the last choice in colour 2, the others in colour 1. A touch outside
+    // the rows and a key of no row are ignored; Space leaves the choice as it is.
+    key("m", 800);
+    park();
+    EXPECT_GT(count_seen(104, 128, 215, 135, red()), 40) << "A) All (4 way)";
+    EXPECT_EQ(count_seen(104, 128, 215, 135, green()), 0);
+    for (int y : { 80, 96, 112, 144 }) {
+        EXPECT_GT(count_seen(104, y, 231, y + 7, green()), 30) << y;
+        EXPECT_EQ(count_seen(104, y, 231, y + 7, red()), 0) << y;
+    }
+    // The heading and its mirror image.
+    EXPECT_GT(count_seen(72, 32, 151, 39, red()), 40) << "- MIRROR -";
+    for (int y = 32; y < 40; ++y)
+        for (int x = 72; x < 152; ++x)
+            ASSERT_EQ(pixel(x, y), pixel(319 - x, y)) << x << "," << y;
+    touch(150, 60);
+    key("x", 400);
+    EXPECT_EQ(tools.mirror_setting, 7);
+    EXPECT_GT(count_seen(72, 32, 151, 39, red()), 40) << "still the mirror screen";
+    key("Space", 1'000);
+    EXPECT_EQ(tools.mirror_setting, 7);
+    EXPECT_GT(count_seen(56, 72, 110, 79, red()), 20) << "the menu, Mirror still in colour 2";
+
+    // "N) No Reflection" takes the Mirror label back to colour 1.
+    key("m", 800);
+    key("n", 800);
+    park();
+    EXPECT_EQ(tools.mirror_setting, 0);
+    EXPECT_EQ(count_seen(56, 72, 110, 79, red()), 0);
+    EXPECT_GT(count_seen(56, 72, 110, 79, green()), 20);
+}
