@@ -1,7 +1,9 @@
 #include "tools/brush_strip.h"
 
 #include "core/program.h"
+#include "display/video.h"
 #include "draw/brush.h"
+#include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tests/ui/ui_fixture.h"
@@ -48,5 +50,43 @@ TEST_F(BrushStripTest, TouchesAndTheNKeyChooseTheSlotAndMoveTheMarker)
             EXPECT_EQ(marker_pixels(previous), 0);
         }
         previous = c.slot;
+    }
+}
+
+TEST_F(BrushStripTest, StripShowsEachSlotsShapeInItsCellWithLinesInColourThree)
+{
+    // What each slot's shape looks like alone, stamped in colour 3 at the slot's middle.
+    std::vector<std::vector<int>> shapes;
+    for (uint16_t i = 0; i < BRUSH_SLOT_COUNT; ++i) {
+        set_video_mode(9);
+        select_pattern(3);
+        draw_shape(i, int16_t(20 + 28 * i), 142);
+        std::vector<int> cell;
+        for (int y = 136; y <= 148; ++y)
+            for (int x = 7 + 28 * i; x <= 5 + 28 * (i + 1); ++x)
+                cell.push_back(screen_pixel(x, y));
+        shapes.push_back(cell);
+    }
+    set_video_mode(9);
+    program.menu_shown = 0; // no marker
+    draw_brush_strip();
+    for (int x = 6; x <= 314; ++x) {
+        ASSERT_EQ(screen_pixel(x, 135), 3) << x;
+        ASSERT_EQ(screen_pixel(x, 149), 3) << x;
+    }
+    for (int i = 0; i <= 11; ++i) {
+        const int x = i < 11 ? 6 + 28 * i : 314;
+        for (int y = 135; y <= 149; ++y)
+            ASSERT_EQ(screen_pixel(x, y), 3) << x << "," << y;
+    }
+    for (uint16_t i = 0; i < BRUSH_SLOT_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<int> cell;
+        for (int y = 136; y <= 148; ++y)
+            for (int x = 7 + 28 * i; x <= 5 + 28 * (i + 1); ++x)
+                cell.push_back(screen_pixel(x, y));
+        EXPECT_EQ(cell, shapes[i]);
+        EXPECT_EQ(std::count(cell.begin(), cell.end(), 3) == 0, i == CUSTOM_BRUSH)
+            << "only the custom brush is empty before a capture";
     }
 }
