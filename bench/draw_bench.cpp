@@ -7,9 +7,13 @@
 //   BM_Plot             120 M pixels/s   5.5 times slower: bounds, mode tests, tables, pattern
 //   BM_ThinLine         130 M pixels/s   5 times slower: plot plus one decision step a pixel
 //   BM_BrushLine        119 M pixels/s   5.5 times slower: nine thin lines, no extra cost
-//   BM_Hspan            1.6 G pixels/s   2.4 times faster than plain nibble stores (whole
-//                                        bytes), 60 times slower than BM_PlainRowFill's
-//                                        memset of the same rows (100 G pixels/s)
+//   BM_Hspan            28 to 35 G pixels/s (was 1.6 G before its whole bytes became a
+//                                        memset where a pattern row repeats one byte),
+//                                        about 3 times slower than BM_PlainRowFill's memset of
+//                                        the same rows (100 G pixels/s): the row ends and the
+//                                        call cost per row
+//   BM_HspanTwoBytePattern  8 to 9.5 G pixels/s   rows of two alternating bytes, stored
+//                                        in pairs
 //   BM_BoxFullScreen    41 us a box      1.6 G pixels/s: hspan's rows and 200 tests for a key
 //                                        or a button, 64 times BM_PlainRowFill's 0.64 us
 //   BM_Disc100          280 us a disc    50 M of its 14,000 pixels/s: 101 circles through
@@ -114,6 +118,18 @@ void BM_Hspan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 320 * 200);
 }
 BENCHMARK(BM_Hspan);
+
+// The same with pattern 16, whose rows alternate two different bytes (no memset).
+void BM_HspanTwoBytePattern(benchmark::State& state)
+{
+    start();
+    select_pattern(16);
+    for (auto _ : state)
+        for (int16_t y = 0; y < 200; ++y)
+            hspan(0, y, 319);
+    state.SetItemsProcessed(state.iterations() * 320 * 200);
+}
+BENCHMARK(BM_HspanTwoBytePattern);
 
 // The same rows as byte stores.
 void BM_PlainRowFill(benchmark::State& state)

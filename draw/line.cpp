@@ -2,6 +2,8 @@
 // addition and one step per pixel; the spans store two pixels per byte.
 #include "draw/line.h"
 
+#include <cstring>
+
 #include "display/data_segment.h"
 #include "display/video.h"
 #include "draw/brush.h"
@@ -97,17 +99,26 @@ void hspan(int16_t x0, int16_t y, int16_t x1)
     if (left > right)
         return;
     // Whole bytes: both pixels of each byte from left on, bypassing bounds, mirror, spray
-    // and the magnified view.
-    int bytes = (right - left + 1) >> 1;
-    uint16_t offset = pixel_offset(int16_t(left), y);
+    // and the magnified view. A pattern row repeats every four pixels, so the bytes
+    // alternate between two values.
+    const int bytes = (right - left + 1) >> 1;
+    const uint16_t offset = pixel_offset(int16_t(left), y);
+    if (draw.mark_mode)
+        std::memset(picture_copy() + offset, 0xFF, size_t(bytes));
     uint8_t* raster = screen() + offset;
-    uint8_t* marks = picture_copy() + offset;
-    for (int i = 0; i < bytes; ++i) {
-        if (draw.mark_mode)
-            marks[i] = 0xFF;
-        raster[i] = pattern_byte(left, y);
-        left += 2;
+    const uint8_t pair[2] = { pattern_byte(left, y), pattern_byte(left + 2, y) };
+    if (pair[0] == pair[1]) { // a solid colour, or a pattern row of one colour
+        std::memset(raster, pair[0], size_t(bytes));
+    } else {
+        int i = 0;
+        for (; i + 1 < bytes; i += 2) {
+            raster[i] = pair[0];
+            raster[i + 1] = pair[1];
+        }
+        if (i < bytes)
+            raster[i] = pair[0];
     }
+    left += 2 * bytes;
     if (left <= right) { // an even right end is left over
         draw.cur_x = int16_t(left);
         plot();
