@@ -1,7 +1,9 @@
-// The flood fill. Runs are found two pixels at a time by comparing raster bytes with the
-// solid target byte, spans are painted with hspan, the row a span came from is not scanned
-// again, and the previous span's range is skipped inside a scanned row.
+// The flood fill. Runs are found by comparing raster bytes with the solid target byte (two
+// pixels a byte, eight bytes at a time), spans are painted with hspan, the row a span came
+// from is not scanned again, and the previous span's range is skipped inside a scanned row.
 #include "draw/fill.h"
+
+#include <cstring>
 
 #include "core/program.h"
 #include "display/video.h"
@@ -15,6 +17,17 @@ FillState fill;
 namespace {
 
 constexpr int16_t LAST_BYTE_OF_ROW = 159;
+
+// The scans compare eight raster bytes (16 pixels) at a time while they match, then byte
+// by byte to find the first byte that differs.
+constexpr int WORD_BYTES = 8;
+inline uint64_t word_at(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline uint64_t solid_word() { return fill.solid_target * 0x0101'0101'0101'0101ULL; }
 
 inline uint8_t mask_of(int x) { return video.pixel_mask[x & video.parity_mask]; }
 
@@ -172,6 +185,8 @@ int16_t scan_left(int16_t x, int16_t y)
     // x is odd: its byte holds x - 1 and x.
     const uint8_t* row = screen() + video.row_offset[y];
     int b = x >> 1;
+    while (b >= WORD_BYTES - 1 && word_at(row + b - (WORD_BYTES - 1)) == solid_word())
+        b -= WORD_BYTES;
     while (b >= 0 && row[b] == fill.solid_target)
         --b;
     if (b < 0)
@@ -193,6 +208,8 @@ int16_t scan_right(int16_t x, int16_t y)
     // x is even: its byte holds x and x + 1.
     const uint8_t* row = screen() + video.row_offset[y];
     int b = x >> 1;
+    while (b + WORD_BYTES - 1 <= LAST_BYTE_OF_ROW && word_at(row + b) == solid_word())
+        b += WORD_BYTES;
     while (b <= LAST_BYTE_OF_ROW && row[b] == fill.solid_target)
         ++b;
     if (b > LAST_BYTE_OF_ROW)
