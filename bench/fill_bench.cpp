@@ -2,7 +2,19 @@
 // of one-pixel corridors, a maze of three-pixel corridors and a pattern fill. Each fill also
 // clears the 32 KB mark map and asks the keyboard and the buttons once per span, as it must.
 //
-// Measured on the development machine (RelWithDebInfo, one core, loaded): see README.md.
+// Measured on the development machine (RelWithDebInfo, one core, loaded; medians of five
+// runs, which move by half from run to run):
+//   BM_PlainMemsetPicture            0.4 to 0.6 us   the picture's 32,000 bytes
+//   BM_PlainMemsetPictureAndMarkMap  0.8 to 1.3 us   and the 32 KB mark map cleared
+//   BM_FillEmptyPicture              14 to 16 us     (77 us with hspan storing byte by byte
+//                                                    and the scans one byte at a time): 200
+//                                                    spans, 2.5 ms of virtual time
+//   BM_FillEmptyPictureWithPattern   13 to 17 us     the same with pattern 17
+//   BM_FillMazeWideCorridors         0.5 to 1.1 ms   99 ms of virtual time
+//   BM_FillMazeOnePixelCorridors     1.1 to 1.7 ms   198 ms of virtual time
+// So a whole-picture fill costs 25 to 40 memsets of its bytes; in the mazes the cost is per
+// span (the scans' set-up, the keyboard and button test), a quarter of it machine calls.
+// The virtual time is the keyboard and button test between spans.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
