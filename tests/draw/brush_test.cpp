@@ -10,29 +10,6 @@
 
 namespace {
 
-using Pixels = std::vector<std::pair<int, int>>;
-
-// The painted pixels of a picture in rows of X and . separated by /, placed with its top-left
-// corner at (left, top), row by row.
-Pixels picture_pixels(const std::string& rows, int left, int top)
-{
-    Pixels p;
-    int x = left, y = top;
-    for (char ch : rows) {
-        if (ch == '/') {
-            x = left;
-            ++y;
-        } else if (ch == 'X') {
-            p.emplace_back(x++, y);
-        } else if (ch == '.') {
-            ++x;
-        }
-    }
-    std::sort(p.begin(), p.end(),
-        [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
-    return p;
-}
-
 class BrushTest : public DrawFixture { };
 
 TEST_F(BrushTest, EntriesStampTheirPicturesAroundTheHotSpot)

@@ -3,7 +3,6 @@
 // and interruption.
 #include "draw/fill.h"
 
-#include <queue>
 #include <random>
 
 #include "core/program.h"
@@ -14,6 +13,7 @@
 #include "input/keyboard.h"
 #include "machine/devices.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/region.h"
 #include "tests/speaker_edges.h"
 
 namespace {
@@ -43,28 +43,9 @@ protected:
                 p[at(x, y)] = uint8_t(screen_pixel(x, y));
         return p;
     }
-    // The pixels of (x, y)'s colour 4-connected to it.
     static Bitmap region_of(int x, int y)
     {
-        const Bitmap p = picture();
-        Bitmap in(W * H);
-        const uint8_t target = p[at(x, y)];
-        std::queue<std::pair<int, int>> todo;
-        in[at(x, y)] = 1;
-        todo.push({ x, y });
-        while (!todo.empty()) {
-            auto [px, py] = todo.front();
-            todo.pop();
-            for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
-                const int nx = px + dx, ny = py + dy;
-                if (nx >= 0 && nx < W && ny >= 0 && ny < H && !in[at(nx, ny)]
-                    && p[at(nx, ny)] == target) {
-                    in[at(nx, ny)] = 1;
-                    todo.push({ nx, ny });
-                }
-            }
-        }
-        return in;
+        return four_connected_region(x, y, [](int px, int py) { return screen_pixel(px, py); });
     }
     static bool touches_edge(const Bitmap& b)
     {

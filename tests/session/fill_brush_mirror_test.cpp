@@ -1,12 +1,12 @@
 // Fill, Brush and Mirror as a user meets them: a freehand outline filled, a region too
 // ragged for the fill's stack, a brush framed and drawn with, and the four mirror choices.
-#include <queue>
 #include <set>
 
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "draw/brush.h"
 #include "machine/devices.h"
+#include "tests/region.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
 
@@ -39,21 +39,14 @@ protected:
     // The pixels of (x, y)'s colour 4-connected to it, as the screen shows them now.
     PixelSet region_of(int x, int y)
     {
-        const int target = pixel(x, y);
-        PixelSet in = { { x, y } };
-        std::queue<std::pair<int, int>> todo;
-        todo.push({ x, y });
-        while (!todo.empty()) {
-            auto [px, py] = todo.front();
-            todo.pop();
-            for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
-                const int nx = px + dx, ny = py + dy;
-                if (nx >= 0 && nx < 320 && ny >= 0 && ny < 200 && pixel(nx, ny) == target
-                    && in.insert({ nx, ny }).second)
-                    todo.push({ nx, ny });
-            }
-        }
-        return in;
+        const std::vector<uint8_t> in
+            = four_connected_region(x, y, [this](int px, int py) { return pixel(px, py); });
+        PixelSet found;
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 320; ++px)
+                if (in[size_t(py * 320 + px)])
+                    found.insert({ px, py });
+        return found;
     }
     void stroke_through(std::initializer_list<std::pair<int, int>> points)
     {

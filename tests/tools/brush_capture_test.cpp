@@ -2,38 +2,10 @@
 // the holes kept, and the brush drawing afterwards.
 #include "tools/brush_capture.h"
 
-#include <string>
-
 #include "draw/brush.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "tests/draw/draw_fixture.h"
-
-namespace {
-
-using Pixels = std::vector<std::pair<int, int>>;
-
-// Rows of X (any colour but 0) and . separated by /, with the top-left corner at (left, top).
-Pixels picture_pixels(const std::string& rows, int left, int top)
-{
-    Pixels p;
-    int x = left, y = top;
-    for (char ch : rows) {
-        if (ch == '/') {
-            x = left;
-            ++y;
-        } else {
-            if (ch == 'X')
-                p.emplace_back(x, y);
-            ++x;
-        }
-    }
-    std::sort(p.begin(), p.end(),
-        [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
-    return p;
-}
-
-} // namespace
 
 class BrushCaptureTest : public DrawFixture {
 protected:
