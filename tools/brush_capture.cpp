@@ -64,10 +64,11 @@ void brush_command(PanelRecord&)
         // No crosshair: the frame is the pointer, so the wait compares with this position.
         pointer.prev_x = pointer.x;
         pointer.prev_y = pointer.y;
-        track_pointer(0);
+        const uint16_t changed = tool_wait(WAIT_CHANGE | WAIT_NO_CROSSHAIR);
         draw_rect_outline(frame.x0, frame.y0, frame.x1, frame.y1);
-        // Either button's press or a key ends the framing; only the primary press captures.
-        if ((pointer.event & ~SECONDARY_FLAG) == EVENT_PRESSED || (pointer.event & EVENT_KEY))
+        // A key or the secondary button (as Space) ends the framing, and so does the primary
+        // press, which alone captures.
+        if (!changed || pointer.event == EVENT_PRESSED)
             break;
     }
     draw.xor_mode = 0;

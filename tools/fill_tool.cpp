@@ -10,6 +10,6 @@ void fill_tool(PanelRecord&)
     brush.brush_on = 0;
     brush.active_brush = FILL_CURSOR;
     // A key, or the secondary button as Space, ends the tool.
-    while (wait_press())
+    while (tool_wait(WAIT_PRESS))
         flood_fill(pointer.x, pointer.y);
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-using PixelSet = std::set<std::pair<int, int>>;
-
 void set_copy_pixel(int x, int y, int colour)
 {
     uint8_t& b = picture_copy()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
@@ -24,18 +22,8 @@ void set_copy_pixel(int x, int y, int colour)
 
 class FillBrushMirrorTest : public PaintSessionFixture {
 protected:
-    // Pixels of `colour` away from the pointer's cursor.
-    PixelSet pixels_of(int colour, int cursor_half_width = 14, int cursor_half_height = 12)
-    {
-        PixelSet found;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                if (pixel(x, y) == colour
-                    && !(std::abs(x - pointer.x) <= cursor_half_width
-                        && std::abs(y - pointer.y) <= cursor_half_height))
-                    found.insert({ x, y });
-        return found;
-    }
+    // Pixels of `colour` away from the fill cursor or a captured brush at the pointer.
+    PixelSet pixels_of(int colour) const { return drawn_pixels(colour, 14, 12); }
     // The pixels of (x, y)'s colour 4-connected to it, as the screen shows them now.
     PixelSet region_of(int x, int y)
     {
@@ -47,17 +35,6 @@ protected:
                 if (in[size_t(py * 320 + px)])
                     found.insert({ px, py });
         return found;
-    }
-    void stroke_through(std::initializer_list<std::pair<int, int>> points)
-    {
-        auto p = points.begin();
-        land(p->first, p->second);
-        runner->press(0);
-        runner->run_ms(100);
-        for (++p; p != points.end(); ++p)
-            land(p->first, p->second);
-        runner->release(0);
-        runner->run_ms(200);
     }
 };
 
@@ -210,7 +187,7 @@ TEST_F(FillBrushMirrorTest, MirrorChoicesReflectEveryDotAndTheScreenShowsTheLast
         touch(c.x, c.y);
         land(160, 100);
         expected.insert(c.images.begin(), c.images.end());
-        EXPECT_EQ(pixels_of(15, 4, 6), expected);
+        EXPECT_EQ(drawn_pixels(15), expected);
         key("Space", 1'000);
     }
     // The screen shows the last choice in colour 2, the others in colour 1. A touch outside

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <queue>
 #include <set>
@@ -118,15 +119,17 @@ protected:
     // spot (the crosshair inverts colour 0 to 15 as well).
     PixelSet white_pixels() const { return drawn_pixels(15); }
     // Pixels of `colour` (any colour but 0 when -1), away from the pointer: the crosshair or
-    // a brush up to 3 x 3 inverts the pixels around it.
-    PixelSet drawn_pixels(int colour = -1) const
+    // a brush up to 3 x 3 inverts the pixels around it (a bigger cursor asks for a bigger
+    // box, half_width and half_height pixels on each side of the pointer).
+    PixelSet drawn_pixels(int colour = -1, int half_width = 3, int half_height = 5) const
     {
         PixelSet found;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
                 const int c = pixel(x, y);
                 if ((colour < 0 ? c != 0 : c == colour)
-                    && !(std::abs(x - pointer.x) <= 3 && std::abs(y - pointer.y) <= 5))
+                    && !(std::abs(x - pointer.x) <= half_width
+                        && std::abs(y - pointer.y) <= half_height))
                     found.insert({ x, y });
             }
         return found;
@@ -148,18 +151,23 @@ protected:
         }
         return seen_pixels.size();
     }
-    // A stroke with the primary button from (x0, y0) through (x1, y1) to (x2, y2).
-    void stroke(int x0, int y0, int x1, int y1, int x2, int y2)
+    // A stroke with the primary button from the first point through the others.
+    void stroke_through(std::initializer_list<std::pair<int, int>> points)
     {
-        land(x0, y0);
+        auto p = points.begin();
+        land(p->first, p->second);
         runner->press(0);
         runner->run_ms(100);
-        land(x1, y1);
-        land(x2, y2);
+        for (++p; p != points.end(); ++p)
+            land(p->first, p->second);
         runner->release(0);
         runner->run_ms(200);
     }
-
+    // A stroke with the primary button from (x0, y0) through (x1, y1) to (x2, y2).
+    void stroke(int x0, int y0, int x1, int y1, int x2, int y2)
+    {
+        stroke_through({ { x0, y0 }, { x1, y1 }, { x2, y2 } });
+    }
     // The frame last shown; taken once per point in virtual time.
     Rgb seen(int x, int y)
     {
