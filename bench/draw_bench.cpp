@@ -14,8 +14,9 @@
 //                                        call cost per row
 //   BM_HspanTwoBytePattern  8 to 9.5 G pixels/s   rows of two alternating bytes, stored
 //                                        in pairs
-//   BM_BoxFullScreen    41 us a box      1.6 G pixels/s: hspan's rows and 200 tests for a key
-//                                        or a button, 64 times BM_PlainRowFill's 0.64 us
+//   BM_BoxFullScreen    5.8 us a box     11 G pixels/s (41 us before hspan's memset): hspan's
+//                                        rows and 200 tests for a key or a button, 9 times
+//                                        BM_PlainRowFill's 0.64 us
 //   BM_Disc100          280 us a disc    50 M of its 14,000 pixels/s: 101 circles through
 //                                        plot, most pixels written more than once; 25 times
 //                                        BM_PlainDisc100's 11 us (1.2 G pixels/s)
