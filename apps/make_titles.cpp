@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "draw/line.h"
@@ -17,6 +19,7 @@
 #include "host/png_file.h"
 #include "machine/font.h"
 #include "picfile/screen_dump.h"
+#include "show/show_main.h"
 #include "ui/text.h"
 
 namespace {

@@ -30,6 +30,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "draw/brush.h"

@@ -22,6 +22,8 @@
 #include <random>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"

@@ -3,6 +3,7 @@
 // menu-to-picture-and-back round trip of the paint program in virtual time per wall second.
 #include <benchmark/benchmark.h>
 
+#include "core/entry.h"
 #include "core/main_menu.h"
 #include "core/paint_main.h"
 #include "core/program.h"

@@ -5,7 +5,15 @@
 #include <cstring>
 
 #include "display/data_segment.h"
+#include "display/raster.h"
+#include "display/video.h"
+#include "draw/pixel.h"
+#include "input/pointer.h"
+#include "input/tablet.h"
 #include "machine/pc.h"
+#include "picfile/dos_file.h"
+#include "ui/confirmation.h"
+#include "ui/text.h"
 
 EntryState entry_state;
 
@@ -39,10 +47,29 @@ void say_not_enough_memory()
 
 } // namespace
 
+void reset_program_state(const ProgramInfo& info)
+{
+    running_program = &info;
+    program = {};
+    entry_state = {};
+    // Each shared subsystem's state, one assignment or reset each, lowest library first.
+    data_segment = {};
+    video = {};
+    raster = {};
+    reset_drawing();
+    tablet = {};
+    pointer = {};
+    text_state = {};
+    reset_confirmation_screens();
+    dos_file = {};
+    // The program's own: the paint program's tool menu and title, the show's menu.
+    if (info.reset_own_state != nullptr)
+        info.reset_own_state();
+}
+
 void program_entry(const ProgramInfo& info, MainRoutine main_routine)
 {
     reset_program_state(info);
-    entry_state = {};
 
     pc::Registers r;
     r.ax = 0x0F00; // get the video mode

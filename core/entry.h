@@ -1,6 +1,8 @@
-// The entry code that both programs start with: the start-up video mode, the cap on the
-// program's memory that keeps the stack below the video memory, the stack, the main
-// routine, and the DOS exit with the code the main loop chose.
+// The entry code that both programs start with: the reset of the whole program, the
+// start-up video mode, the cap on the program's memory that keeps the stack below the video
+// memory, the stack, the main routine, and the DOS exit with the code the main loop chose.
+// The top of the shared libraries: it reaches every shared subsystem, and a program's own
+// only through its ProgramInfo.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,12 @@ constexpr uint16_t VIDEO_RESERVE_KB = 16; // kept free at the top of RAM for mod
 constexpr uint8_t EXIT_NOT_ENOUGH_MEMORY = 3;
 
 using MainRoutine = void (*)();
+
+// Puts the program described by `info` back to its start: running_program, the main loop's
+// flags and every shared subsystem (one line each in entry.cpp, where a new shared
+// subsystem's reset goes), then the program's own state through info.reset_own_state. The
+// entry code calls it first; tests call it before each case.
+void reset_program_state(const ProgramInfo& info);
 
 // The program's start: resets the program described by `info`, records the video mode,
 // caps the memory, then runs `main_routine` and ends through DOS function 4Ch with

@@ -52,7 +52,7 @@ void draw_menu_highlights()
     draw_label(*tools.current_tool, 2);
     if (tools.mirror_setting)
         draw_label(tool_menu[ROW_MIRROR], 2);
-    if (video.zoom_setting)
+    if (tools.zoom_setting)
         draw_label(tool_menu[ROW_ZOOM], 2);
     if (tools.spray_setting)
         draw_label(tool_menu[ROW_SPRAY], 2);

@@ -3,15 +3,27 @@
 
 #include "core/entry.h"
 #include "core/main_menu.h"
-#include "core/program.h"
 #include "core/title_screen.h"
+#include "display/picture_pages.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "draw/brush.h"
+#include "draw/fill.h"
 #include "draw/pixel.h"
+#include "draw/shapes.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
+#include "tools/mirror_menu.h"
+#include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
+
+// clang-format off
+const ProgramInfo PAINT_PROGRAM = {
+    .name = "Pictavel", .title_file = "pvtitle", .learn_calibration = false,
+    .picture_display_sets_mode = true, .click_on_picture_read = true, .message_row = 168,
+    .reset_own_state = reset_paint_program, .select_tool = make_current_tool,
+};
+// clang-format on
 
 namespace {
 
@@ -27,6 +39,16 @@ void activate_modifiers()
 }
 
 } // namespace
+
+void reset_paint_program()
+{
+    reset_tool_menu();
+    shapes = {};
+    band = {};
+    reset_mirror_panel();
+    fill = {};
+    reset_title_screen();
+}
 
 void picture_mode()
 {

@@ -1,11 +1,15 @@
 // What every subsystem of both programs shares: the description of the running program
-// (paint or show), the program-wide flags of the main loop, and the one reset that puts a
-// whole program back to its start state.
+// (paint or show), with the routines through which shared code reaches the program's own,
+// and the program-wide flags of the main loop. The lowest library of the system: it uses
+// nothing else. The reset of a whole program is the entry code's (core/entry.h).
 #pragma once
 
 #include <cstdint>
 
+struct PanelRecord;
+
 // The places where the show program's copy of shared code behaves differently read this.
+// Each program defines its own beside its main routine (core/paint_main.cpp, show/).
 struct ProgramInfo {
     const char* name;                 // "Pictavel" or "Slidora": titles and panels
     const char* title_file;           // the title screen dump: "pvtitle" or "pstitle"
@@ -13,10 +17,15 @@ struct ProgramInfo {
     bool picture_display_sets_mode;   // enter_picture_display sets video mode 9 first
     bool click_on_picture_read;       // a picture read successfully sounds the click
     int16_t message_row;              // y of the message line: 168 or 170
+    // The program's own state back to its start values: its menus, settings and screens.
+    // reset_program_state calls it after the shared subsystems; null when there is none.
+    void (*reset_own_state)();
+    // What panel_dispatch does with a hit on a BUTTON_SELECTABLE record: the paint program
+    // makes it the current tool. Null: such a hit only answers 1.
+    void (*select_tool)(PanelRecord& record);
 };
 
-extern const ProgramInfo PAINT_PROGRAM;
-extern const ProgramInfo SHOW_PROGRAM;
+// Set by reset_program_state; null before the first reset.
 extern const ProgramInfo* running_program;
 
 // The main loop's flags. Flags are bytes: 0 off, anything else on.
@@ -31,7 +40,5 @@ struct ProgramFlags {
 };
 extern ProgramFlags program;
 
-// Puts every subsystem of the program described by `info` back to its start values and
-// copies the tables that change at run time from their originals. The entry code calls
-// it first; tests call it before each case.
-void reset_program_state(const ProgramInfo& info);
+// Flips a byte flag between 0 and 0xFF: every toggle of both programs goes through it.
+inline uint8_t toggled(uint8_t flag) { return flag ? 0 : 0xFF; }

@@ -7,7 +7,7 @@
 constexpr int TITLE_PANEL_RECORDS = 7;
 extern PanelRecord title_panel[TITLE_PANEL_RECORDS];
 
-// Copies title_panel from its original. reset_program_state calls it.
+// Copies title_panel from its original. The paint program's own reset calls it.
 void reset_title_screen();
 // Shows the title and returns when a tablet button is pressed; that button is the primary
 // button from then on. Keys do nothing here, and are not kept for the menu either.

@@ -1,6 +1,6 @@
 // Video mode and pages: the mode-9 addressing tables, the whole-screen copies to and from
-// picture_copy, the packed menu area in menu_copy, blanking, and the switches into and out
-// of the picture display. The magnified display itself is built by the pointer layer.
+// picture_copy, the packed menu area in menu_copy, blanking, and the switch into the
+// picture display. Picture mode's own switches are display/picture_pages.cpp.
 #include "display/video.h"
 
 #include <cstring>
@@ -8,9 +8,6 @@
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
-#include "draw/brush.h"
-#include "draw/pixel.h"
-#include "input/pointer.h"
 #include "machine/pc.h"
 
 VideoState video;
@@ -136,22 +133,6 @@ void display_off() { pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE & 0xF7);
 
 void display_on() { pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE); }
 
-void show_picture()
-{
-    select_schedule(schedule_plain);
-    if (video.zoom_setting != video.zoom_shown || program.menu_stale) {
-        video.zoom_shown = video.zoom_setting;
-        if (video.zoom_setting) {
-            enter_zoom_display();
-            set_zoom_reference();
-        } else {
-            enter_picture_display();
-        }
-    } else {
-        video.zoom_active = video.zoom_setting;
-    }
-}
-
 void enter_picture_display()
 {
     // The show program's screen is already in mode 9; the picture simply replaces it.
@@ -160,18 +141,4 @@ void enter_picture_display()
     video.zoom_active = 0;
     write_picture_palette();
     restore_screen();
-}
-
-void leave_picture()
-{
-    // While the magnified display is on, picture_copy is the picture and the screen holds
-    // text: nothing to save.
-    if (!video.zoom_active)
-        save_screen();
-    draw.spray_active = 0;
-    draw.xor_mode = 0;
-    video.zoom_active = 0;
-    brush.active_brush = 0;
-    brush.brush_on = 0;
-    draw.mirror_active = 0;
 }

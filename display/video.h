@@ -1,6 +1,6 @@
 // Video mode, video memory and the picture pages: the addressing tables of the 16-colour
 // page, the copies of the picture and the menu in the data segment, blanking, and the
-// switches between the menu screens, the picture display and the magnified display.
+// switch from the menu screens to the picture display that both programs use.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,7 @@ struct VideoState {
     uint16_t screen_bytes = 32'768;
     uint16_t display_segment = 0xB800;
     uint16_t current_video_mode = 0; // the mode last set through set_video_mode; 0 before
-    uint8_t zoom_setting = 0; // the Zoom command's setting
-    uint8_t zoom_shown = 0; // zoom_setting for which the display was last built
+    uint8_t zoom_shown = 0; // zoom_setting (tools/tool_settings.h) the display was last built for
     uint8_t zoom_active = 0; // the magnified display is on the screen
     uint32_t menu_copy_end = 0; // data-segment offset just past the packed menu area:
                                 // the scratch space starts there; 0 before the first pack
@@ -53,13 +52,7 @@ void restore_menu_area();
 // The video signal off (the page stays as it is) and on, through the mode-control register.
 void display_off();
 void display_on();
-// Start of each picture-mode pass: the plain schedule, then the picture (or the magnified
-// view) put back if the screen does not show it.
-void show_picture();
-// After a tool returns: the screen saved into picture_copy (not from the magnified view)
-// and the active drawing modifiers cleared.
-void leave_picture();
 // The picture display: mode 9 (the paint program only), the picture palette, picture_copy.
+// The paint program's other page switches are display/picture_pages.h and
+// display/zoom_display.h.
 void enter_picture_display();
-// Text mode 1 with the magnified view on the pointer (built with the pointer layer).
-void enter_zoom_display();

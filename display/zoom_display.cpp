@@ -1,13 +1,13 @@
-// The magnified display: text mode 1 showing a 40 x 25 window of the picture, one pixel
-// a character cell, centred on the pointer. The cells come from draw/pixel.
+// The switch into the magnified display.
+#include "display/zoom_display.h"
+
 #include "display/video.h"
 #include "input/pointer.h"
-
-constexpr uint16_t ZOOM_VIDEO_MODE = 1; // BIOS 40 x 25 text with 16 colours
+#include "tools/tool_settings.h"
 
 void enter_zoom_display()
 {
     set_video_mode(ZOOM_VIDEO_MODE);
-    video.zoom_active = video.zoom_setting;
+    video.zoom_active = tools.zoom_setting;
     zoom_follow();
 }

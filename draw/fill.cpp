@@ -7,10 +7,12 @@
 
 #include "core/program.h"
 #include "display/video.h"
+#include "display/zoom_display.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"
 #include "input/tablet.h"
+#include "tools/tool_settings.h"
 
 FillState fill;
 
@@ -166,7 +168,7 @@ void flood_fill(int16_t x, int16_t y)
     if (fill.overflow_count != 0)
         error_tone();
     draw.mark_mode = 0;
-    if (video.zoom_setting) {
+    if (tools.zoom_setting) {
         save_screen();
         enter_zoom_display();
     }

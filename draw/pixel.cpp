@@ -7,7 +7,6 @@
 #include "display/video.h"
 #include "draw/brush.h"
 #include "draw/line.h"
-#include "draw/shapes.h"
 
 namespace {
 
@@ -104,7 +103,6 @@ void reset_drawing()
     pattern_table = PATTERN_TABLE_ORIGINAL;
     line_state = {};
     brush = {};
-    shapes = {};
     build_shape_table();
 }
 

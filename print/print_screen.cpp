@@ -8,7 +8,6 @@
 #include "draw/pixel.h"
 #include "input/keyboard.h"
 #include "input/tablet.h"
-#include "tools/tool_menu.h"
 #include "ui/confirmation.h"
 
 namespace {

@@ -1,11 +1,13 @@
 // Print screen: the whole picture sent to the raster printer on the first parallel port
 // through BIOS interrupt 17h. Each pixel becomes 2 x 2 dots in three planes, chosen by the
 // hardware colour it shows, so the print follows the picture palette. The Print command of
-// tool_menu (print_command, declared with the other handlers in tools/tool_menu.h) asks
-// first; a key or a tablet button stops the print between picture rows.
+// tool_menu (print_command) asks first; a key or a tablet button stops the print between
+// picture rows.
 #pragma once
 
 #include <cstdint>
+
+struct PanelRecord;
 
 // BIOS printer status byte (AH after interrupt 17h):
 //   bit 0  time-out   bit 3  I/O error   bit 5  out of paper
@@ -48,3 +50,6 @@ uint8_t printer_send(uint16_t count, const uint8_t* bytes);
 // each row, ends it early with the closing line; a printer error sounds the error tone and
 // ends it at once, without the closing line. print_command calls it with the picture shown.
 void print_picture();
+// The handler of the tool menu's Print row (key +): the error tone when the printer is not
+// ready, else the confirmation screen, and on YES the picture printed from the screen.
+void print_command(PanelRecord& row);

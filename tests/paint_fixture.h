@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"

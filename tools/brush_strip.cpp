@@ -7,7 +7,7 @@
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
-#include "tools/tool_menu.h"
+#include "ui/panel.h"
 
 void draw_brush_strip()
 {

@@ -5,7 +5,7 @@
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
-#include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 #include "ui/panel.h"
 
 int16_t swatch_left(uint16_t k) { return int16_t(SWATCH_STRIP_LEFT + SWATCH_WIDTH * (k % 16)); }
@@ -44,7 +44,7 @@ void move_swatch_marker(uint16_t k)
 void draw_swatch_strip()
 {
     const int16_t middle = SWATCH_STRIP_TOP + SWATCH_ROW_HEIGHT;
-    const int16_t bottom = middle + SWATCH_ROW_HEIGHT;
+    const int16_t bottom = SWATCH_STRIP_BOTTOM;
     select_pattern(3);
     hspan(SWATCH_STRIP_LEFT, SWATCH_STRIP_TOP, SWATCH_STRIP_RIGHT);
     hspan(SWATCH_STRIP_LEFT, middle, SWATCH_STRIP_RIGHT);

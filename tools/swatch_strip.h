@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+struct PanelRecord;
+
 constexpr int SWATCH_COUNT = 32;
 constexpr int SWATCH_WIDTH = 19;
 constexpr int16_t SWATCH_STRIP_LEFT = 8;
 constexpr int16_t SWATCH_STRIP_RIGHT = 312;
 constexpr int16_t SWATCH_STRIP_TOP = 175;
 constexpr int16_t SWATCH_ROW_HEIGHT = 12;
+constexpr int16_t SWATCH_STRIP_BOTTOM = SWATCH_STRIP_TOP + 2 * SWATCH_ROW_HEIGHT; // 199
 constexpr const char* SWATCH_KEYS = "12345678!@#$%^&*";
 
 int16_t swatch_left(uint16_t k);
@@ -25,3 +28,8 @@ void mark_swatch(uint16_t k);
 void move_swatch_marker(uint16_t k);
 // The grid lines in colour 3, the 32 swatches and the marker of current_pattern.
 void draw_swatch_strip();
+
+// Row 26 of tool_menu: its draw routine, and its handler, which makes the touched swatch, or
+// the one of the colour key typed, the current pattern.
+void draw_swatch_strip_record(PanelRecord& row);
+void select_swatch(PanelRecord& row);

@@ -1,7 +1,11 @@
 // The rows of tool_menu and the current tool.
 #include "tools/tool_menu.h"
 
-ToolState tools;
+#include "print/print_screen.h"
+#include "tools/brush_strip.h"
+#include "tools/swatch_strip.h"
+#include "ui/confirmation.h"
+
 PanelRecord tool_menu[TOOL_MENU_RECORDS];
 
 namespace {
@@ -68,10 +72,10 @@ constexpr PanelRecord TOOL_MENU_ORIGINAL[TOOL_MENU_RECORDS] = {
     tool_cell(3, 3, "Help",   "?/",    COMMAND, 0, 76, help_command),
     tool_cell(4, 3, "Print",  "+",     COMMAND, 0, 88, print_command),
     tool_cell(5, 3, "Exit",   "Ii",    COMMAND, 0, 70, exit_command),
-    {.x0 = 6, .y0 = 135, .x1 = 314, .y1 = 149, .flags = BUTTON_COMMAND, .keys = "Nn",
-     .draw = draw_brush_strip_record, .handler = select_brush_slot},
-    {.x0 = 8, .y0 = 175, .x1 = 312, .y1 = 199, .flags = BUTTON_COMMAND, .keys = "12345678!@#$%^&*",
-     .draw = draw_swatch_strip_record, .handler = select_swatch},
+    {.x0 = BRUSH_STRIP_LEFT, .y0 = BRUSH_STRIP_TOP, .x1 = BRUSH_STRIP_RIGHT, .y1 = BRUSH_STRIP_BOTTOM,
+     .flags = BUTTON_COMMAND, .keys = "Nn", .draw = draw_brush_strip_record, .handler = select_brush_slot},
+    {.x0 = SWATCH_STRIP_LEFT, .y0 = SWATCH_STRIP_TOP, .x1 = SWATCH_STRIP_RIGHT, .y1 = SWATCH_STRIP_BOTTOM,
+     .flags = BUTTON_COMMAND, .keys = SWATCH_KEYS, .draw = draw_swatch_strip_record, .handler = select_swatch},
     key_button(";:", toggle_points_mode),
     key_button("<", load_scratch_picture),
     key_button(">", save_scratch_picture),
@@ -86,4 +90,12 @@ void reset_tool_menu()
     copy_panel(tool_menu, TOOL_MENU_ORIGINAL);
     tool_menu[ROW_POINT].label = tools.point_label;
     tools.current_tool = &tool_menu[ROW_DRAW];
+}
+
+void make_current_tool(PanelRecord& row)
+{
+    if (tools.current_tool != nullptr)
+        draw_label(*tools.current_tool, 1);
+    draw_label(row, 2);
+    tools.current_tool = &row;
 }

@@ -1,11 +1,14 @@
 // The paint program's main menu as one Panel, tool_menu: the 24 cells of the tool grid, the
-// brush strip, the swatch strip and three key-only buttons; the user's current tool, pattern
-// and drawing-modifier settings; the handlers of every row. picture_mode (core/) runs the
-// current tool; panel_dispatch runs the commands.
+// brush strip, the swatch strip and three key-only buttons, each row naming its handler.
+// picture_mode (core/) runs the current tool; panel_dispatch runs the commands. The table
+// names a handler of every paint-only library, so it sits at the top of them; the user's
+// choices it changes are tools/tool_settings.h, below them all.
 #pragma once
 
 #include <cstdint>
 
+#include "core/program.h"
+#include "tools/tool_settings.h"
 #include "ui/panel.h"
 
 // Rows of tool_menu, in table order (the first matching row wins).
@@ -44,27 +47,22 @@ enum ToolRow : uint8_t {
 constexpr int TOOL_GRID_CELLS = 24;
 constexpr int TOOL_MENU_RECORDS = TOOL_MENU_ROWS + 1; // with the terminator
 
-// The user's choices; they last for the whole run. Flags are bytes: 0 off, 0xFF on.
-struct ToolState {
-    PanelRecord* current_tool = nullptr; // the row picture_mode runs; Draw at start
-    uint8_t current_pattern = 15; // pattern_table entry drawing paints with
-    uint8_t points_mode = 0; // Point leaves a dot at every position passed
-    uint8_t spray_setting = 0; // copied into spray_active when a tool starts
-    uint8_t mirror_setting = 0; // MIRROR_* bits, copied into mirror_active
-    char point_label[7] = "Point "; // its sixth character is 's' in points mode
-};
-extern ToolState tools;
-
 extern const PanelRecord TOOL_MENU_ORIGINAL[TOOL_MENU_RECORDS];
 extern PanelRecord tool_menu[TOOL_MENU_RECORDS];
 
-// Copies tool_menu from its original, points the Point row at its writable label and makes
-// Draw the current tool. reset_program_state calls it.
+// Puts the user's choices back to their start values, copies tool_menu from its original,
+// points the Point row at its writable label and makes Draw the current tool. The paint
+// program's own reset calls it.
 void reset_tool_menu();
+// The paint program's answer to a hit on a tool's row (ProgramInfo::select_tool): the old
+// current tool's label back in colour 1, the new one's in colour 2, and the row becomes
+// current_tool. The tool itself runs later, in picture mode.
+void make_current_tool(PanelRecord& row);
 
-// Flips a byte flag between 0 and 0xFF.
-inline uint8_t toggled(uint8_t flag) { return flag ? 0 : 0xFF; }
-
+// The handlers of this folder's rows. A handler that lives in another folder is declared in
+// that folder's header, which tool_menu.cpp includes (ui/confirmation.h for Erase, Help and
+// Exit, print/print_screen.h for Print); the rows still to be built keep theirs here with
+// unbuilt_tools.cpp.
 // Tool handlers: picture_mode calls them with their row; each returns with a key event in
 // the pointer (Space for the secondary button).
 void draw_tool(PanelRecord& row);
@@ -84,18 +82,8 @@ void zoom_command(PanelRecord& row);
 void spray_command(PanelRecord& row);
 void colour_menu(PanelRecord& row);
 void pattern_editor(PanelRecord& row);
-void erase_command(PanelRecord& row);
 void storage_menu(PanelRecord& row);
 void brush_command(PanelRecord& row);
-void help_command(PanelRecord& row);
-void print_command(PanelRecord& row);
-void exit_command(PanelRecord& row);
-void select_brush_slot(PanelRecord& row);
-void select_swatch(PanelRecord& row);
 void toggle_points_mode(PanelRecord& row);
 void load_scratch_picture(PanelRecord& row);
 void save_scratch_picture(PanelRecord& row);
-
-// Draw routines of rows 25 and 26.
-void draw_brush_strip_record(PanelRecord& row);
-void draw_swatch_strip_record(PanelRecord& row);

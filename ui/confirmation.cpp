@@ -7,7 +7,6 @@
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
-#include "tools/tool_menu.h"
 #include "ui/strings.h"
 
 ConfirmationState confirmation;

@@ -28,13 +28,19 @@ extern PanelRecord exit_panel[EXIT_RECORDS];
 extern PanelRecord help_panel[HELP_RECORDS];
 
 // Copies the three Panels from their originals and puts the running program's name, centred,
-// into their titles. reset_program_state calls it.
+// into their titles. reset_program_state calls it for both programs.
 void reset_confirmation_screens();
 
 // Shows the confirmation screen with `heading` (double width, centred at y = 52) and
 // "Anything else cancels <action_word>", waits for one event and answers true only for the
 // YES button (a touch in it, Y or y). Anything else cancels; there is no second chance.
 bool ask_confirmation(const char* heading, const char* action_word);
+// The handlers of the tool menu's Erase, Exit and Help rows (keys E e, I i, ? /).
+// Erase asks with the confirmation screen and clears picture_copy on YES; Exit shows the Exit
+// screen and dispatches one event on it; Help shows the Help page until any event.
+void erase_command(PanelRecord& row);
+void exit_command(PanelRecord& row);
+void help_command(PanelRecord& row);
 // Handler of both Exit screen buttons: exit_request = the button's value (1 DOS, 2 show).
 void set_exit_byte(PanelRecord& button);
 // While menu_shown: rows first .. end - 1 painted over in colour 0, full width.

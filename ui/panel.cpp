@@ -10,7 +10,6 @@
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
-#include "tools/tool_menu.h"
 #include "ui/text.h"
 
 void show_panel(PanelRecord* panel, const RasterStep* schedule)
@@ -51,12 +50,9 @@ uint16_t panel_dispatch(PanelRecord* panel)
         return 0;
     if (hit->flags & BUTTON_COMMAND) {
         hit->handler(*hit);
-    } else if (hit->flags & BUTTON_SELECTABLE) {
+    } else if ((hit->flags & BUTTON_SELECTABLE) && running_program->select_tool != nullptr) {
         // The tool runs later, in picture mode; here it only becomes current.
-        if (tools.current_tool != nullptr)
-            draw_label(*tools.current_tool, 1);
-        draw_label(*hit, 2);
-        tools.current_tool = hit;
+        running_program->select_tool(*hit);
     }
     return 1;
 }

@@ -68,8 +68,9 @@ void show_panel(PanelRecord* panel, const RasterStep* schedule);
 void draw_panel(PanelRecord* panel);
 // Matches the current event against the Panel: a key event against each record's keys,
 // any other event against each rectangle; the first match wins. A command's handler runs;
-// a selectable record becomes current_tool with its label highlighted. Returns 1 if the
-// matched record has a handler, 0 otherwise (no match, or a text).
+// a selectable record goes to the running program's select_tool (the paint program makes it
+// current_tool with its label highlighted). Returns 1 if the matched record has a handler,
+// 0 otherwise (no match, or a text).
 uint16_t panel_dispatch(PanelRecord* panel);
 // 1 if the pointer lies in x0 <= x < x1, y0 <= y < y1 (signed), else 0.
 uint16_t point_in_rect(int16_t x0, int16_t y0, int16_t x1, int16_t y1);

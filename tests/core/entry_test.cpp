@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "show/show_main.h"
 
 namespace {
 

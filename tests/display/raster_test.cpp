@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "machine/machine.h"

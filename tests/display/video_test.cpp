@@ -9,8 +9,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/data_segment.h"
+#include "display/picture_pages.h"
 #include "display/raster.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
@@ -18,6 +21,8 @@
 #include "input/tablet.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "show/show_main.h"
+#include "tools/tool_settings.h"
 
 namespace {
 
@@ -295,7 +300,7 @@ TEST_F(VideoPageTest, ZoomOnShowsTheMagnifiedViewAndZoomOffBringsThePictureBack)
     // Zoom on from the menu: text mode 1, the pointer's pixel in column 20, row 12, and the
     // stylus's place the reference of the relative movement.
     program.menu_stale = 1;
-    video.zoom_setting = 0xFF;
+    tools.zoom_setting = 0xFF;
     bios_watch = {};
     show_picture();
     EXPECT_EQ(bios_watch.mode_sets, 1);
@@ -314,7 +319,7 @@ TEST_F(VideoPageTest, ZoomOnShowsTheMagnifiedViewAndZoomOffBringsThePictureBack)
     leave_picture();
     EXPECT_EQ(picture_copy()[video.row_offset[90] + 75], 0x94);
     program.menu_stale = 0;
-    video.zoom_setting = 0;
+    tools.zoom_setting = 0;
     bios_watch = {};
     show_picture();
     EXPECT_EQ(bios_watch.mode_sets, 1);

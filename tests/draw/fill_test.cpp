@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
+#include "display/zoom_display.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"
@@ -15,6 +16,7 @@
 #include "tests/draw/draw_fixture.h"
 #include "tests/region.h"
 #include "tests/speaker_edges.h"
+#include "tools/tool_settings.h"
 
 namespace {
 
@@ -215,7 +217,7 @@ TEST_F(FillTest, UnderTheMagnifiedViewTheFillWorksOnThePictureAndShowsTheViewAga
     const Bitmap before = picture();
     const Bitmap region = region_of(70, 50);
     save_screen();
-    video.zoom_setting = 0xFF;
+    tools.zoom_setting = 0xFF;
     enter_zoom_display();
     ASSERT_EQ(pc::video_mode(), 1);
 

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "host/headless.h"
 #include "host/wav_file.h"

@@ -11,10 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
@@ -22,6 +25,7 @@
 #include "host/tablet_map.h"
 #include "input/tablet.h"
 #include "machine/machine.h"
+#include "tools/tool_settings.h"
 
 namespace {
 
@@ -214,7 +218,7 @@ protected:
     }
     static void magnify_at(int16_t x, int16_t y)
     {
-        video.zoom_setting = 0xFF;
+        tools.zoom_setting = 0xFF;
         enter_zoom_display();
         pointer.x = pointer.prev_x = x;
         pointer.y = pointer.prev_y = y;
@@ -440,7 +444,7 @@ TEST_F(CrosshairTest, MagnifiedCrosshairShadesTheCellsAndLeavesThePicture)
         raster.picture_palette[k] = uint8_t((k + 7) % 16);
     pointer.x = pointer.prev_x = 150;
     pointer.y = pointer.prev_y = 90;
-    video.zoom_setting = 0xFF;
+    tools.zoom_setting = 0xFF;
     enter_zoom_display();
     EXPECT_EQ(video.current_video_mode, 1);
     EXPECT_EQ(video.zoom_active, 0xFF);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/raster.h"
 #include "display/video.h"
@@ -18,6 +20,7 @@
 #include "machine/game_port.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "show/show_main.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/raster.h"
 #include "display/video.h"

@@ -16,6 +16,7 @@
 #include "machine/printer.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 
 namespace {
 

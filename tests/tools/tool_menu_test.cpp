@@ -7,6 +7,7 @@
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tests/ui/ui_fixture.h"
+#include "tools/tool_settings.h"
 
 class ToolMenuTest : public UiFixture {
 protected:
@@ -93,9 +94,9 @@ TEST_F(ToolMenuTest, TogglesFlipTheirSettingAndLabel)
     EXPECT_EQ(count_pixels(spray.x0 + 2, spray.y0 + 2, spray.x0 + 41, spray.y0 + 9, 2), 0);
 
     EXPECT_EQ(press_key('z'), 1);
-    EXPECT_EQ(video.zoom_setting, 0xFF);
+    EXPECT_EQ(tools.zoom_setting, 0xFF);
     EXPECT_EQ(press_key('Z'), 1);
-    EXPECT_EQ(video.zoom_setting, 0);
+    EXPECT_EQ(tools.zoom_setting, 0);
 
     // Points mode: the label gains its 's' and loses it again.
     EXPECT_EQ(press_key(';'), 1);

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/raster.h"
 #include "machine/machine.h"
+#include "show/show_main.h"
 #include "tests/ui/ui_fixture.h"
 
 class ConfirmationTest : public UiFixture { };

@@ -1,0 +1,4 @@
+// The data segment's one instance.
+#include "display/data_segment.h"
+
+DataSegment data_segment;
