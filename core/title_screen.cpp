@@ -7,6 +7,7 @@
 #include "input/keyboard.h"
 #include "input/tablet.h"
 #include "picfile/screen_dump.h"
+#include "ui/strings.h"
 
 PanelRecord title_panel[TITLE_PANEL_RECORDS];
 
@@ -17,18 +18,10 @@ constexpr const char* COMPUTER = "Linux PC";
 constexpr const char* NOTICE = "(C) 2026 the Pictavel team";
 constexpr const char* HINT = "Press a tablet button to begin";
 
-constexpr size_t length_of(const char* s)
-{
-    size_t n = 0;
-    while (s[n] != 0)
-        ++n;
-    return n;
-}
-
 constexpr PanelRecord centred_line(int16_t y, uint8_t flags, const char* text)
 {
     const int width = (flags & TEXT_DOUBLE_WIDTH) ? 16 : 8;
-    return { .x0 = centred_x(length_of(text), width),
+    return { .x0 = centred_x(string_length(text), width),
         .y0 = y,
         .flags = flags,
         .label = text,

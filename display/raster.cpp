@@ -11,36 +11,31 @@ RasterState raster;
 
 namespace {
 
-// Timer ports: channel 0 count at 0x40, the control word at 0x43; the interrupt
-// controller's end of interrupt at 0x20.
-constexpr uint16_t TIMER_0_PORT = 0x40;
-constexpr uint16_t TIMER_CONTROL_PORT = 0x43;
-constexpr uint16_t INTERRUPT_CONTROLLER_PORT = 0x20;
-constexpr uint8_t END_OF_INTERRUPT = 0x20;
+constexpr uint8_t END_OF_INTERRUPT = 0x20; // to the interrupt controller
 constexpr uint8_t TIMER_0_ONE_SHOT = 0x30; // channel 0, low then high byte, mode 0
 constexpr uint8_t TIMER_0_SQUARE_WAVE = 0x36; // channel 0, low then high byte, mode 3
 
 void wait_for_retrace_start()
 {
-    while (!(pc::port_in(STATUS_PORT) & STATUS_VERTICAL_RETRACE)) { }
+    while (!(pc::port_in(pc::STATUS_PORT) & STATUS_VERTICAL_RETRACE)) { }
 }
 
 void wait_for_retrace_end()
 {
-    while (pc::port_in(STATUS_PORT) & STATUS_VERTICAL_RETRACE) { }
+    while (pc::port_in(pc::STATUS_PORT) & STATUS_VERTICAL_RETRACE) { }
 }
 
 // The start of a line blanking: the status bit's change from 0 to 1.
 void wait_for_line_blanking()
 {
-    while (pc::port_in(STATUS_PORT) & STATUS_LINE_BLANKING) { }
-    while (!(pc::port_in(STATUS_PORT) & STATUS_LINE_BLANKING)) { }
+    while (pc::port_in(pc::STATUS_PORT) & STATUS_LINE_BLANKING) { }
+    while (!(pc::port_in(pc::STATUS_PORT) & STATUS_LINE_BLANKING)) { }
 }
 
 void write_register(uint8_t number, uint8_t value)
 {
-    pc::port_out(GATE_ARRAY_ADDRESS_PORT, number);
-    pc::port_out(GATE_ARRAY_DATA_PORT, value);
+    pc::port_out(pc::GATE_ARRAY_ADDRESS_PORT, number);
+    pc::port_out(pc::GATE_ARRAY_DATA_PORT, value);
 }
 
 // The border, then the first `entries` palette registers; each group is closed by writing
@@ -48,10 +43,10 @@ void write_register(uint8_t number, uint8_t value)
 void load_gate_array(uint8_t border, const Palette& palette, int entries)
 {
     write_register(BORDER_REGISTER, border);
-    pc::port_out(GATE_ARRAY_ADDRESS_PORT, 0);
+    pc::port_out(pc::GATE_ARRAY_ADDRESS_PORT, 0);
     for (int i = 0; i < entries; ++i)
         write_register(uint8_t(PALETTE_REGISTER_0 + i), palette[std::size_t(i)]);
-    pc::port_out(GATE_ARRAY_ADDRESS_PORT, 0);
+    pc::port_out(pc::GATE_ARRAY_ADDRESS_PORT, 0);
 }
 
 // Loads at a line blanking with the video signal off, so that no line shows half of the
@@ -59,10 +54,10 @@ void load_gate_array(uint8_t border, const Palette& palette, int entries)
 void load_during_blank_line(const Palette& palette, int entries)
 {
     wait_for_line_blanking();
-    pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE & 0xF7);
+    display_off();
     load_gate_array(palette[0], palette, entries);
     wait_for_line_blanking();
-    pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE);
+    display_on();
 }
 
 } // namespace
@@ -105,9 +100,9 @@ void remove_interrupts()
     pc::disable_interrupts();
     pc::set_vector(8, pc::get_vector(OLD_TIMER_VECTOR));
     pc::set_vector(9, pc::get_vector(OLD_KEYBOARD_VECTOR));
-    pc::port_out(TIMER_CONTROL_PORT, TIMER_0_SQUARE_WAVE);
-    pc::port_out(TIMER_0_PORT, 0);
-    pc::port_out(TIMER_0_PORT, 0);
+    pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_0_SQUARE_WAVE);
+    pc::port_out(pc::TIMER_0_PORT, 0);
+    pc::port_out(pc::TIMER_0_PORT, 0);
     pc::enable_interrupts();
 }
 
@@ -121,13 +116,13 @@ void timer_isr(pc::Registers& r)
     step->routine();
     // The count runs from here: the routine's own time lengthens its step, which the
     // retrace wait of the next pass takes back.
-    pc::port_out(TIMER_CONTROL_PORT, TIMER_0_ONE_SHOT);
-    pc::port_out(TIMER_0_PORT, uint8_t(step->count & 0xFF));
-    pc::port_out(TIMER_0_PORT, uint8_t(step->count >> 8));
+    pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_0_ONE_SHOT);
+    pc::port_out(pc::TIMER_0_PORT, uint8_t(step->count & 0xFF));
+    pc::port_out(pc::TIMER_0_PORT, uint8_t(step->count >> 8));
     ++step;
     if (step->routine) {
         raster.next_step = step;
-        pc::port_out(INTERRUPT_CONTROLLER_PORT, END_OF_INTERRUPT);
+        pc::port_out(pc::INTERRUPT_CONTROLLER_PORT, END_OF_INTERRUPT);
         return;
     }
     raster.next_step = raster.schedule;
@@ -137,7 +132,7 @@ void timer_isr(pc::Registers& r)
     if (credit > 0xFFFF)
         pc::call_vector(OLD_TIMER_VECTOR, r); // time of day; it ends the interrupt itself
     else
-        pc::port_out(INTERRUPT_CONTROLLER_PORT, END_OF_INTERRUPT);
+        pc::port_out(pc::INTERRUPT_CONTROLLER_PORT, END_OF_INTERRUPT);
 }
 
 void key_isr(pc::Registers& r)

@@ -30,17 +30,14 @@ struct RasterStep {
 };
 using RasterSchedule = const RasterStep*;
 
-// Ports of the gate array and the CRT.
-//   0x3DA write: gate-array register number; read: status
-//                bit 0  0-to-1 when the beam leaves the displayed part of a line
-//                bit 3  1 during the vertical retrace
-//   0x3DE write: value of the register named at 0x3DA
-//   0x3D8 write: mode control; bit 3 switches the video signal on
+// Ports of the gate array and the CRT (named in machine/pc.h):
+//   pc::GATE_ARRAY_ADDRESS_PORT  0x3DA write: gate-array register number
+//   pc::STATUS_PORT              0x3DA read:  bit 0  0-to-1 when the beam leaves the
+//                                                    displayed part of a line
+//                                             bit 3  1 during the vertical retrace
+//   pc::GATE_ARRAY_DATA_PORT     0x3DE write: value of the register named at 0x3DA
+//   pc::MODE_CONTROL_PORT        0x3D8 write: mode control (display/video.h)
 // Registers: 2 the border colour, 0x10 to 0x1F palette entries 0 to 15.
-constexpr uint16_t GATE_ARRAY_ADDRESS_PORT = 0x3DA;
-constexpr uint16_t STATUS_PORT = 0x3DA;
-constexpr uint16_t GATE_ARRAY_DATA_PORT = 0x3DE;
-constexpr uint16_t MODE_CONTROL_PORT = 0x3D8;
 constexpr uint8_t STATUS_LINE_BLANKING = 0x01;
 constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
 constexpr uint8_t BORDER_REGISTER = 0x02;

@@ -129,9 +129,12 @@ void restore_menu_area()
     }
 }
 
-void display_off() { pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE & 0xF7); }
+void display_off()
+{
+    pc::port_out(pc::MODE_CONTROL_PORT, uint8_t(MODE_CONTROL_VALUE & ~MODE_CONTROL_VIDEO_ON));
+}
 
-void display_on() { pc::port_out(MODE_CONTROL_PORT, MODE_CONTROL_VALUE); }
+void display_on() { pc::port_out(pc::MODE_CONTROL_PORT, MODE_CONTROL_VALUE); }
 
 void enter_picture_display()
 {

@@ -30,7 +30,10 @@ struct VideoState {
 };
 extern VideoState video;
 
-constexpr uint8_t MODE_CONTROL_VALUE = 0x0B; // mode 9 with the video signal on (bit 3)
+// Mode control (pc::MODE_CONTROL_PORT, write): mode 9 is 0x0B; bit 3 switches the video
+// signal on, and without it the screen shows black while video memory stays as it is.
+constexpr uint8_t MODE_CONTROL_VALUE = 0x0B;
+constexpr uint8_t MODE_CONTROL_VIDEO_ON = 0x08;
 
 // Video memory at display_segment: the displayed page.
 uint8_t* screen();
@@ -50,6 +53,7 @@ void fill_screen(uint16_t value);
 void save_menu_area();
 void restore_menu_area();
 // The video signal off (the page stays as it is) and on, through the mode-control register.
+// The raster split's palette loads use them too, to blank the one line they take.
 void display_off();
 void display_on();
 // The picture display: mode 9 (the paint program only), the picture palette, picture_copy.

@@ -729,11 +729,11 @@ constexpr int EMPTY_LAYERS[]
 
 constexpr bool empty_layers_are_the_listed_ones()
 {
-    for (int entry = ICON_FIRST_ENTRY; entry < ICON_FIRST_ENTRY + ICON_LAYER_COUNT; ++entry) {
+    for (int entry = FIRST_ICON_SHAPE; entry < FIRST_ICON_SHAPE + ICON_LAYER_COUNT; ++entry) {
         bool listed = false;
         for (int empty : EMPTY_LAYERS)
             listed = listed || empty == entry;
-        if (listed != (ICON_LAYERS[entry - ICON_FIRST_ENTRY].rows[0] == 0))
+        if (listed != (ICON_LAYERS[entry - FIRST_ICON_SHAPE].rows[0] == 0))
             return false;
     }
     return true;

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "draw/brush.h"
+
 struct IconLayer {
     int8_t left;        // the layer's top-left corner inside its 53 x 30 menu cell
     int8_t top;
     const char* rows;
 };
 
-constexpr int ICON_FIRST_ENTRY = 19;     // shape_table entries 19 to 90
-constexpr int ICON_LAYER_COUNT = 72;
-extern const IconLayer ICON_LAYERS[ICON_LAYER_COUNT];   // entry ICON_FIRST_ENTRY + i
+// The layers are shape_table's last entries, FIRST_ICON_SHAPE (19) to 90.
+constexpr int ICON_LAYER_COUNT = SHAPE_COUNT - FIRST_ICON_SHAPE; // 72: three for each of 24 cells
+extern const IconLayer ICON_LAYERS[ICON_LAYER_COUNT];   // entry FIRST_ICON_SHAPE + i

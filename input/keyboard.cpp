@@ -7,22 +7,21 @@
 
 namespace {
 
-constexpr uint16_t SYSTEM_PORT = 0x61; // bit 0 timer 2 gate, bit 1 speaker data
 constexpr uint8_t ESC = 0x1B;
 
 // Speaker low (gate off too, so channel 2's output stays high) then high, `cycles` times;
 // each half cycle is a delay loop of `turns`.
 void sound_square(int cycles, uint32_t turns)
 {
-    uint8_t saved = pc::port_in(SYSTEM_PORT);
-    uint8_t low = uint8_t(saved & ~0x03);
+    uint8_t saved = pc::port_in(pc::SYSTEM_PORT);
+    uint8_t low = uint8_t(saved & ~(pc::SYSTEM_PORT_TIMER_2_GATE | pc::SYSTEM_PORT_SPEAKER_DATA));
     for (int i = 0; i < cycles; ++i) {
-        pc::port_out(SYSTEM_PORT, low);
+        pc::port_out(pc::SYSTEM_PORT, low);
         pc::cpu_delay(turns);
-        pc::port_out(SYSTEM_PORT, uint8_t(low | 0x02));
+        pc::port_out(pc::SYSTEM_PORT, uint8_t(low | pc::SYSTEM_PORT_SPEAKER_DATA));
         pc::cpu_delay(turns);
     }
-    pc::port_out(SYSTEM_PORT, saved);
+    pc::port_out(pc::SYSTEM_PORT, saved);
 }
 
 } // namespace

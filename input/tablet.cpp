@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "input/keyboard.h"
 #include "input/pointer.h"
 #include "machine/pc.h"
 
@@ -13,11 +14,7 @@ TabletState tablet;
 
 namespace {
 
-// Port 0x201 read: bits 0-3 one-shots still running, bits 4-7 buttons (0 while pressed).
-constexpr uint16_t GAME_PORT = 0x201;
-constexpr uint16_t SYSTEM_PORT = 0x61; // bit 0 timer 2 gate, bit 1 speaker data
-constexpr uint16_t TIMER_2_PORT = 0x42;
-constexpr uint16_t TIMER_CONTROL_PORT = 0x43;
+// pc::GAME_PORT read: bits 0-3 one-shots still running, bits 4-7 buttons (0 while pressed).
 constexpr uint8_t TIMER_2_ONE_SHOT = 0xB0; // channel 2, low then high byte, mode 0
 constexpr uint8_t TIMER_2_LATCH = 0x80;
 constexpr uint8_t TIMER_2_SQUARE_WAVE = 0xB6;
@@ -101,25 +98,27 @@ int16_t average_in(AxisCalibration& axis, int reading)
 uint16_t read_axis(uint16_t n)
 {
     uint8_t mask = uint8_t(1 << (n & 3));
-    uint8_t saved = pc::port_in(SYSTEM_PORT);
-    pc::port_out(SYSTEM_PORT, uint8_t((saved | 0x01) & ~0x02));
+    uint8_t saved = pc::port_in(pc::SYSTEM_PORT);
+    // Timer 2 counts for the measurement, with the speaker off.
+    const uint8_t gate_on = uint8_t(saved | pc::SYSTEM_PORT_TIMER_2_GATE);
+    pc::port_out(pc::SYSTEM_PORT, uint8_t(gate_on & ~pc::SYSTEM_PORT_SPEAKER_DATA));
     int polls = 0;
     uint16_t latched = 0;
     for (;;) {
         // A retry must start from idle one-shots, or it would time the rest of the last one.
-        for (int i = 0; i < AXIS_POLL_LIMIT && (pc::port_in(GAME_PORT) & 0x0F); ++i) { }
-        pc::port_out(TIMER_CONTROL_PORT, TIMER_2_ONE_SHOT);
+        for (int i = 0; i < AXIS_POLL_LIMIT && (pc::port_in(pc::GAME_PORT) & 0x0F); ++i) { }
+        pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_ONE_SHOT);
         pc::disable_interrupts();
-        pc::port_out(TIMER_2_PORT, 0);
+        pc::port_out(pc::TIMER_2_PORT, 0);
         raster.interrupt_seen = 0;
-        pc::port_out(TIMER_2_PORT, 0);
+        pc::port_out(pc::TIMER_2_PORT, 0);
         pc::enable_interrupts();
-        pc::port_out(GAME_PORT, 0);
-        for (polls = 0; polls < AXIS_POLL_LIMIT && (pc::port_in(GAME_PORT) & mask); ++polls) { }
+        pc::port_out(pc::GAME_PORT, 0);
+        for (polls = 0; polls < AXIS_POLL_LIMIT && (pc::port_in(pc::GAME_PORT) & mask); ++polls) { }
         pc::disable_interrupts();
-        pc::port_out(TIMER_CONTROL_PORT, TIMER_2_LATCH);
-        uint8_t low = pc::port_in(TIMER_2_PORT);
-        uint8_t high = pc::port_in(TIMER_2_PORT);
+        pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_LATCH);
+        uint8_t low = pc::port_in(pc::TIMER_2_PORT);
+        uint8_t high = pc::port_in(pc::TIMER_2_PORT);
         pc::enable_interrupts();
         latched = uint16_t(low | high << 8);
         // A handler ran while the one-shot was timed: the count holds its time too.
@@ -127,17 +126,17 @@ uint16_t read_axis(uint16_t n)
             break;
     }
     uint16_t elapsed = uint16_t(0 - latched);
-    pc::port_out(SYSTEM_PORT, saved);
-    pc::port_out(TIMER_CONTROL_PORT, TIMER_2_SQUARE_WAVE);
-    pc::port_out(TIMER_2_PORT, uint8_t(BEEP_COUNT & 0xFF));
-    pc::port_out(TIMER_2_PORT, uint8_t(BEEP_COUNT >> 8));
+    pc::port_out(pc::SYSTEM_PORT, saved);
+    pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_SQUARE_WAVE);
+    pc::port_out(pc::TIMER_2_PORT, uint8_t(BEEP_COUNT & 0xFF));
+    pc::port_out(pc::TIMER_2_PORT, uint8_t(BEEP_COUNT >> 8));
     return polls >= AXIS_POLL_LIMIT ? 0 : elapsed;
 }
 
 uint16_t read_button(uint16_t n)
 {
     uint8_t bit = uint8_t(0x10 << (n & 3));
-    return (pc::port_in(GAME_PORT) & bit) ? 0 : 1;
+    return (pc::port_in(pc::GAME_PORT) & bit) ? 0 : 1;
 }
 
 void read_tablet()
@@ -166,15 +165,11 @@ void read_tablet()
 
 uint16_t poll_key()
 {
-    pc::Registers r;
-    r.ax = 0x0100; // key waiting?
-    pc::interrupt(0x16, r);
-    if (r.zero)
+    if (!key_waiting())
         return 0;
-    r.ax = 0x0000; // read it; the scan code is not used
-    pc::interrupt(0x16, r);
+    // The scan code is not used: keys without a character arrive as character 0.
     pointer.event = EVENT_KEY;
-    pointer.key = uint8_t(r.al() & 0x7F);
+    pointer.key = uint8_t(read_key(nullptr) & 0x7F);
     return 1;
 }
 

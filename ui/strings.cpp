@@ -10,14 +10,6 @@ char* string_copy(char* dest, const char* src)
     return dest;
 }
 
-uint16_t string_length(const char* s)
-{
-    uint16_t n = 0;
-    while (s[n] != 0)
-        ++n;
-    return n;
-}
-
 char* number_to_text(uint16_t n, char* dest)
 {
     // Digits come out least significant first; collect them, then write them reversed.

@@ -121,7 +121,7 @@ TEST_F(BrushTest, IconLayersStampAtTheirPlaceInTheCell)
     const int empty_layers[]
         = { 20, 22, 23, 28, 29, 31, 32, 47, 52, 53, 55, 61, 68, 69, 71, 72, 76, 78, 79, 80, 82 };
     for (int i = 0; i < ICON_LAYER_COUNT; ++i) {
-        uint16_t entry = uint16_t(ICON_FIRST_ENTRY + i);
+        uint16_t entry = uint16_t(FIRST_ICON_SHAPE + i);
         SCOPED_TRACE(entry);
         const IconLayer& layer = ICON_LAYERS[i];
         bool listed_empty = std::find(std::begin(empty_layers), std::end(empty_layers), entry)

@@ -145,7 +145,7 @@ TEST_F(PaintSessionTest, MenuShowsGridLabelsKeysAndSwatchesInTheirPalettes)
                 ASSERT_LE(pixel(x, y), 3) << x << "," << y;
         int icon[30][53] = {};
         for (int layer = 0; layer < 3; ++layer) {
-            const IconLayer& l = ICON_LAYERS[FIRST_ICON[row] + layer - ICON_FIRST_ENTRY];
+            const IconLayer& l = ICON_LAYERS[FIRST_ICON[row] + layer - FIRST_ICON_SHAPE];
             int col = 0, line = 0;
             for (const char* p = l.rows; *p != 0; ++p) {
                 if (*p == '/') {
