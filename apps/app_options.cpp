@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/headless.h"
+#include "host/time_of_day.h"
 #include "input/pointer.h"
 
 #ifdef PICTAVEL_HAS_WINDOW
@@ -154,7 +155,10 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
 
 int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool power_on)
 {
-    host::session_start(entry, options.machine, power_on);
+    // A machine powered on in the window starts at the local time of day, as a PC would.
+    pc::MachineConfig machine = options.machine;
+    machine.time_of_day_ticks = host::local_time_of_day_ticks();
+    host::session_start(entry, machine, power_on);
     if (host::window_run_session() != host::SessionState::EXITED)
         return -1;
     return host::session_exit_code();

@@ -284,15 +284,12 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
 HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
     : frame_(std::make_unique<pc::Frame>())
 {
-    // The time of day starts at midnight unless the options give one: a program that asks
-    // for the time gets the same answer on every run, whenever the run happens.
-    pc::MachineConfig machine = options.machine;
-    if (machine.time_of_day_ticks < 0)
-        machine.time_of_day_ticks = HEADLESS_TIME_OF_DAY_TICKS;
+    // The time of day is the options' own, midnight unless they give one: a program that
+    // asks for the time gets the same answer on every run, whenever the run happens.
     if (options.entry_is_routine)
-        session_start_routine(entry, machine);
+        session_start_routine(entry, options.machine);
     else
-        session_start(entry, machine, options.power_on);
+        session_start(entry, options.machine, options.power_on);
     // Frames are captured from the start: a `shot` must find the frame before it complete.
     pc::video_capture_frames(true);
     time_ticks_ = pc::now();

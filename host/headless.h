@@ -24,11 +24,8 @@ constexpr int EXIT_STILL_RUNNING = 64; // the script ended while the program sti
 constexpr double CLICK_HOLD_MS = 50.0; // click: down, this long, up, this long again
 constexpr double TYPE_GAP_MS = 30.0; // type: one character every this long
 
-// The BIOS time of day a headless machine starts at when its options give none: midnight.
-constexpr int64_t HEADLESS_TIME_OF_DAY_TICKS = 0;
-
 struct HeadlessOptions {
-    pc::MachineConfig machine; // a time of day of -1 starts at HEADLESS_TIME_OF_DAY_TICKS
+    pc::MachineConfig machine; // its time of day is midnight unless one is given
     std::string output_dir; // where relative FILE names of a script go; empty: the
                             // script file's folder, or the current folder
     bool power_on = true; // false: load into the running machine (launcher)

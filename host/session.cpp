@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "machine/devices.h"
+#include "machine/machine.h"
 
 namespace host {
 
@@ -194,8 +194,7 @@ void session_end()
             hand_off();
         }
         session.thread.join();
-        pc::dos_end_session();
-        pc::printer_end_session();
+        pc::machine_end_session();
     }
     session.baton.reset();
     session.program_thread_id = {};

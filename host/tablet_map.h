@@ -3,7 +3,7 @@
 // starting calibration turns into each pixel, and the way back for the window.
 #pragma once
 
-#include "machine/game_port.h"
+#include "machine/machine.h"
 
 namespace host {
 

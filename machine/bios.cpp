@@ -4,8 +4,6 @@
 #include "machine/bios.h"
 
 #include <array>
-#include <chrono>
-#include <ctime>
 
 #include "machine/core.h"
 #include "machine/devices.h"
@@ -138,28 +136,12 @@ namespace {
         }
     }
 
-    // The host's local time of day as a count of the 18.2 Hz timer. The only place in the
-    // machine that reads the host's clock, once at power-on.
-    uint32_t host_time_of_day()
-    {
-        using namespace std::chrono;
-        auto t = system_clock::now();
-        std::time_t seconds = system_clock::to_time_t(t);
-        std::tm local = {};
-        localtime_r(&seconds, &local);
-        double into_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec
-            + double(duration_cast<microseconds>(t.time_since_epoch()).count() % 1'000'000) / 1e6;
-        return uint32_t(into_day * TIMER_HZ / 65'536) % TICKS_PER_DAY;
-    }
-
 } // namespace
 
 void bios_reset(const MachineConfig& config)
 {
     bios = {};
-    bios.time_of_day = config.time_of_day_ticks < 0
-        ? host_time_of_day()
-        : uint32_t(config.time_of_day_ticks % TICKS_PER_DAY);
+    bios.time_of_day = config.time_of_day_ticks % TICKS_PER_DAY;
     set_vector(0x08, { .routine = timer_handler });
     set_vector(0x09, { .routine = keyboard_handler });
     set_vector(0x10, { .routine = video_service });

@@ -19,7 +19,6 @@
 
 namespace pc {
 
-constexpr uint32_t TICKS_PER_DAY = 0x18'00B0; // time-of-day counts from midnight to midnight
 constexpr uint32_t KEY_BUFFER_KEYS = 16;
 // One floppy drive, 80 x 25 colour video at start, a game port and one printer.
 constexpr uint16_t EQUIPMENT_WORD = 0x5021;

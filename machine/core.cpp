@@ -315,6 +315,12 @@ void machine_power_on(const MachineConfig& c)
     machine_load_program();
 }
 
+void machine_end_session()
+{
+    dos_end_session();
+    printer_end_session();
+}
+
 void machine_load_program()
 {
     core.psp = {};

@@ -1,6 +1,7 @@
 // The game port and the touch tablet behind it. Writing the port fires the one-shots of
 // the two connected axes; each then reads 1 for the stylus position's number of ticks.
-// Entry points are in devices.h; the host moves the stylus through machine.h.
+// Entry points are in devices.h; the host moves the stylus through machine.h, which also
+// names GAME_PORT_MEASURE_OVERHEAD_TICKS.
 //
 // Port 0x201, read:
 //   bit 0  axis 0 (x) one-shot still running (1) or finished (0)
@@ -20,9 +21,10 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"
+
 namespace pc {
 
-constexpr uint32_t GAME_PORT_MEASURE_OVERHEAD_TICKS = 4;
 constexpr double GAME_PORT_MIN_AXIS_TICKS = 1.0;
 // Where the stylus rests at power-on, until the host first moves it: the middle of a
 // tablet's usual range (about 0.2 to 1.2 ms), so that the first readings of a program that

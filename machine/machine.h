@@ -13,10 +13,13 @@ namespace pc {
 
 constexpr uint64_t NEVER = UINT64_MAX;
 constexpr uint32_t AUDIO_RATE_HZ = 48'000;
+constexpr uint32_t TICKS_PER_DAY = 0x18'00B0; // BIOS time-of-day counts from midnight to midnight
 
 struct MachineConfig {
     uint16_t memory_kb = 640;              // what INT 12h reports
-    int64_t time_of_day_ticks = -1;        // BIOS time-of-day count at power-on; -1: host's local time
+    uint32_t time_of_day_ticks = 0;        // BIOS time of day at power-on: counts of its 18.2 Hz
+                                           // timer since midnight, as the host gives it. The
+                                           // machine reads no clock of the host's.
     std::string disk_dir = ".";            // the host folder that stands for drive A:
     std::string print_dir;                 // where prints go; empty: the disk folder
     std::string fallback_dir;              // read-only files a program may open when the disk
@@ -33,6 +36,10 @@ void machine_power_on(const MachineConfig& config);
 void machine_load_program();
 
 const MachineConfig& machine_config();
+
+// The end of a session, after the program thread has stopped: a file still being written
+// leaves the disk as it was, and a print without its closing line is written out.
+void machine_end_session();
 
 // ---- clock and slices ------------------------------------------------------------------
 
@@ -62,6 +69,9 @@ void keyboard_press(uint8_t scan, uint8_t character);
 size_t keyboard_pending();
 
 // The stylus as one-shot durations of the two game-port axes, in ticks (fractions allowed).
+// A program that times an axis the usual way (machine/game_port.h) counts the duration
+// rounded up to a whole tick, plus GAME_PORT_MEASURE_OVERHEAD_TICKS.
+constexpr uint32_t GAME_PORT_MEASURE_OVERHEAD_TICKS = 4;
 // `game_port_set_stylus` moves it at once; `game_port_glide_stylus` moves it steadily from
 // where it is at `start_tick` to (x, y) at `end_tick`.
 void game_port_set_stylus(double x_ticks, double y_ticks);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <unistd.h>
 
@@ -366,17 +367,20 @@ TEST_F(HeadlessTest, DiskAndPrinterCommandsReachTheProgram)
 TEST_F(HeadlessTest, RunsStartAtMidnightUnlessTheyAreGivenATime)
 {
     struct Case {
-        int64_t time_of_day_ticks;
+        std::optional<uint32_t> time_of_day_ticks; // none: the options give no time
         uint16_t hours_minutes;
     };
     // clang-format off
-    const Case CASES[] = {{-1, 0x0000}, {0, 0x0000}, {18 * 3'600 * 1'193'182LL / 65'536 + 10, 0x1200}};
+    const Case CASES[] = {{std::nullopt, 0x0000}, {0, 0x0000}, {uint32_t(18 * 3'600 * 1'193'182LL / 65'536 + 10), 0x1200}};
     // clang-format on
     for (const Case& c : CASES) {
-        SCOPED_TRACE(c.time_of_day_ticks);
+        SCOPED_TRACE(c.time_of_day_ticks.value_or(UINT32_MAX));
         observed = {};
         host::HeadlessOptions o = options;
-        o.machine.time_of_day_ticks = c.time_of_day_ticks;
+        o.machine = {};
+        o.machine.disk_dir = options.machine.disk_dir;
+        if (c.time_of_day_ticks)
+            o.machine.time_of_day_ticks = *c.time_of_day_ticks;
         host::HeadlessRunner runner(ask_the_time, o);
         runner.run_ms(10);
         ASSERT_TRUE(observed.started);

@@ -70,10 +70,10 @@ TEST_F(BiosTest, TimeOfDayRollsOverAtMidnight)
     EXPECT_EQ(midnight, 0) << "reading clears the flag";
 }
 
-TEST_F(BiosTest, StartsAtTheHostTimeWhenNoneIsGiven)
+TEST_F(BiosTest, StartsAtMidnightWhenTheHostGivesNoTime)
 {
     pc::machine_power_on({});
-    EXPECT_LT(pc::bios_time_of_day(), 0x18'00B0u);
+    EXPECT_EQ(pc::bios_time_of_day(), 0u);
 }
 
 TEST_F(BiosTest, ModeSetAcceptsOnlyExistingModes)

@@ -690,7 +690,7 @@ TEST_F(DosTest, TimeOfDayComesFromTheBiosCount)
             + std::to_string(c.second));
         // Half a second past the full second, so that rounding of the count cannot matter.
         double seconds = c.hour * 3600 + c.minute * 60 + c.second + 0.5;
-        int64_t count = int64_t(seconds * pc::TIMER_HZ / 65'536);
+        uint32_t count = uint32_t(seconds * pc::TIMER_HZ / 65'536);
         pc::machine_power_on({ .time_of_day_ticks = count, .disk_dir = disk.string() });
         pc::Registers r;
         r.set_ah(0x2C);
