@@ -117,6 +117,26 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
     return -1;
 }
 
+int app_main(int argc, char** argv, const AppDescription& app)
+{
+    AppOptions options;
+    if (int code = parse_app_options(argc, argv, app, options); code >= 0)
+        return code;
+    if (options.headless)
+        return run_app_headless(app, app.entry, options);
+    if (!open_app_window(app, options))
+        return EXIT_NO_WINDOW;
+    const int code = run_in_window(app.entry, options, true);
+    close_app_window();
+    if (app.launcher && code == EXIT_TO_OTHER_PROGRAM) {
+        // FIXME: the picture show is not built yet; once it is, it runs here in the same
+        // window with power_on false, and its code 1 starts the paint program again.
+        std::fprintf(stderr, "%s: the picture show is not part of this build yet\n", app.name);
+        return code;
+    }
+    return code < 0 ? 0 : code;
+}
+
 int run_app_headless(const AppDescription& app, host::ProgramEntry entry, const AppOptions& options)
 {
     host::HeadlessOptions headless;

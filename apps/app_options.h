@@ -16,15 +16,23 @@ struct AppOptions {
     std::string script;
 };
 
-// What an executable says about itself in --help and errors.
+// What an executable says about itself in --help and errors, and what it runs.
 struct AppDescription {
     const char* name; // "pictavel"
     const char* title; // the window's title
     const char* summary; // the --help text's first paragraph
+    host::ProgramEntry entry; // the program it starts with
+    bool launcher = false; // exit code 1 hands the window over to the other program
 };
 
 constexpr int EXIT_BAD_OPTIONS = 2;
+constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the other one"
 constexpr int EXIT_NO_WINDOW = 69; // no display to open the window on
+
+// The whole main routine of an executable: the command line, then app.entry headless
+// under a script or in the window. Returns the process's exit code: the program's, 0 when
+// the window was closed, EXIT_BAD_OPTIONS, EXIT_NO_WINDOW, or a headless run's.
+int app_main(int argc, char** argv, const AppDescription& app);
 
 // Reads the command line into `out`. Returns -1 to go on, or the exit code to end with at
 // once: 0 after --help or --version, EXIT_BAD_OPTIONS after a message on stderr.

@@ -13,20 +13,9 @@ constexpr AppDescription PICTAVEL = {
     .summary = "Pictavel, a 16-colour 320 x 200 paint program driven by a touch tablet.\n"
                "Exits with 0 when the user chooses DOS on the Exit screen, 1 when the user\n"
                "chooses the picture show (pictavel-suite then starts it).",
+    .entry = pictavel_entry,
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    AppOptions options;
-    if (int code = parse_app_options(argc, argv, PICTAVEL, options); code >= 0)
-        return code;
-    if (options.headless)
-        return run_app_headless(PICTAVEL, pictavel_entry, options);
-    if (!open_app_window(PICTAVEL, options))
-        return EXIT_NO_WINDOW;
-    const int code = run_in_window(pictavel_entry, options, true);
-    close_app_window();
-    return code < 0 ? 0 : code;
-}
+int main(int argc, char** argv) { return app_main(argc, argv, PICTAVEL); }

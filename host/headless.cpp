@@ -72,6 +72,9 @@ namespace {
             return false;
         }
 
+        // Reads the line by its command's record in COMMANDS (below).
+        bool parse();
+
         bool position(const char* usage)
         {
             int64_t x, y;
@@ -84,83 +87,75 @@ namespace {
             return true;
         }
 
-        bool parse()
+        bool parse_position()
         {
-            std::string_view name = words[0];
+            return words.size() == 3 ? position("move needs X Y") : fail("move needs X Y");
+        }
+
+        bool parse_glide()
+        {
+            if (words.size() != 4)
+                return fail("glide needs X Y MS");
+            if (!parse_ms(words[3], command.ms))
+                return fail("glide needs X Y MS (MS is a number of milliseconds)");
+            return position("glide needs X Y MS");
+        }
+
+        bool parse_button()
+        {
+            int64_t b = 0;
             size_t n = words.size();
-            if (name == "move") {
-                command.kind = CommandKind::MOVE;
-                return n == 3 ? position("move needs X Y") : fail("move needs X Y");
-            }
-            if (name == "glide") {
-                command.kind = CommandKind::GLIDE;
-                if (n != 4)
-                    return fail("glide needs X Y MS");
-                if (!parse_ms(words[3], command.ms))
-                    return fail("glide needs X Y MS (MS is a number of milliseconds)");
-                return position("glide needs X Y MS");
-            }
-            if (name == "down" || name == "up" || name == "click") {
-                command.kind = name == "down" ? CommandKind::DOWN
-                    : name == "up"            ? CommandKind::UP
-                                              : CommandKind::CLICK;
-                int64_t b = 0;
-                if (n > 2 || (n == 2 && !parse_int(words[1], 0, 1, b)))
-                    return fail(std::string(name) + " takes an optional button 0 or 1");
-                command.button = int(b);
-                return true;
-            }
-            if (name == "key") {
-                command.kind = CommandKind::KEY;
-                if (n != 2)
-                    return fail("key needs one key name");
-                std::optional<PcKey> k = key_from_name(words[1]);
-                if (!k)
-                    return fail("unknown key '" + std::string(words[1]) + "'");
-                command.key = *k;
-                command.text = std::string(words[1]);
-                return true;
-            }
-            if (name == "type") {
-                command.kind = CommandKind::TYPE;
-                if (rest.empty())
-                    return fail("type needs text");
-                for (char c : rest)
-                    if (!key_from_character(c)) {
-                        char code[8];
-                        std::snprintf(code, sizeof code, "0x%02X", unsigned(uint8_t(c)));
-                        return fail(std::string("type cannot type the character ") + code);
-                    }
-                command.text = std::string(rest);
-                return true;
-            }
-            if (name == "wait") {
-                command.kind = CommandKind::WAIT;
-                if (n != 2 || !parse_ms(words[1], command.ms))
-                    return fail("wait needs MS");
-                return true;
-            }
-            if (name == "shot" || name == "dump" || name == "sound") {
-                command.kind = name == "shot" ? CommandKind::SHOT
-                    : name == "dump"          ? CommandKind::DUMP
-                                              : CommandKind::SOUND;
-                if (n != 2)
-                    return fail(std::string(name) + " needs FILE");
-                command.text = std::string(words[1]);
-                return true;
-            }
-            if (name == "disk")
-                return parse_disk();
-            if (name == "printer")
-                return parse_printer();
-            return fail("unknown command '" + std::string(name) + "'");
+            if (n > 2 || (n == 2 && !parse_int(words[1], 0, 1, b)))
+                return fail(std::string(words[0]) + " takes an optional button 0 or 1");
+            command.button = int(b);
+            return true;
+        }
+
+        bool parse_key()
+        {
+            if (words.size() != 2)
+                return fail("key needs one key name");
+            std::optional<PcKey> k = key_from_name(words[1]);
+            if (!k)
+                return fail("unknown key '" + std::string(words[1]) + "'");
+            command.key = *k;
+            command.text = std::string(words[1]);
+            return true;
+        }
+
+        bool parse_type()
+        {
+            if (rest.empty())
+                return fail("type needs text");
+            for (char c : rest)
+                if (!key_from_character(c)) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "0x%02X", unsigned(uint8_t(c)));
+                    return fail(std::string("type cannot type the character ") + code);
+                }
+            command.text = std::string(rest);
+            return true;
+        }
+
+        bool parse_wait()
+        {
+            if (words.size() != 2 || !parse_ms(words[1], command.ms))
+                return fail("wait needs MS");
+            return true;
+        }
+
+        bool parse_file()
+        {
+            if (words.size() != 2)
+                return fail(std::string(words[0]) + " needs FILE");
+            command.text = std::string(words[1]);
+            return true;
         }
 
         bool parse_disk()
         {
             constexpr const char* USAGE
                 = "disk needs readonly, notready, full N, fault CODE [COUNT] or ok";
-            command.kind = CommandKind::DISK;
             size_t n = words.size();
             if (n < 2)
                 return fail(USAGE);
@@ -199,7 +194,6 @@ namespace {
         {
             constexpr const char* USAGE
                 = "printer needs ready, nopaper, error or timeout [after N]";
-            command.kind = CommandKind::PRINTER;
             // `after N` may end with the word `bytes`: "printer nopaper after 500 bytes".
             size_t n = words.size();
             if (n == 5 && words[4] == "bytes")
@@ -233,6 +227,129 @@ namespace {
         if (path.is_absolute() || output_dir.empty())
             return path.string();
         return (std::filesystem::path(output_dir) / path).string();
+    }
+
+    // What a command does when the script runs; false with `error` when a file cannot be
+    // written.
+    using RunRoutine = bool (*)(HeadlessRunner& runner, const ScriptCommand& c,
+        const std::string& output_dir, std::string& error);
+
+    // Each command of the script language: its word, how its line is read and how it runs.
+    // One row per CommandKind, in the enumeration's order.
+    struct CommandRecord {
+        std::string_view name;
+        CommandKind kind;
+        bool (LineParser::*parse)();
+        RunRoutine run;
+    };
+
+    bool run_disk(HeadlessRunner&, const ScriptCommand& c, const std::string&, std::string&)
+    {
+        switch (c.disk) {
+        case DiskCommand::READ_ONLY:
+            pc::disk_set_fault(0, -1);
+            break;
+        case DiskCommand::NOT_READY:
+            pc::disk_set_fault(2, -1);
+            break;
+        case DiskCommand::FULL:
+            pc::disk_set_full_after(c.amount);
+            break;
+        case DiskCommand::FAULT:
+            pc::disk_set_fault(c.fault_code, c.fault_count);
+            break;
+        case DiskCommand::OK:
+            pc::disk_set_ok();
+            break;
+        }
+        return true;
+    }
+
+    // clang-format off
+    constexpr CommandRecord COMMANDS[] = {
+        {"move", CommandKind::MOVE, &LineParser::parse_position,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.move(c.x, c.y);
+             return true;
+         }},
+        {"glide", CommandKind::GLIDE, &LineParser::parse_glide,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.glide(c.x, c.y, c.ms);
+             return true;
+         }},
+        {"down", CommandKind::DOWN, &LineParser::parse_button,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.press(c.button);
+             return true;
+         }},
+        {"up", CommandKind::UP, &LineParser::parse_button,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.release(c.button);
+             return true;
+         }},
+        {"click", CommandKind::CLICK, &LineParser::parse_button,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.click(c.button);
+             return true;
+         }},
+        {"key", CommandKind::KEY, &LineParser::parse_key,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.key(c.key);
+             return true;
+         }},
+        {"type", CommandKind::TYPE, &LineParser::parse_type,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.type(c.text);
+             return true;
+         }},
+        {"wait", CommandKind::WAIT, &LineParser::parse_wait,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string&, std::string&) {
+             r.run_ms(c.ms);
+             return true;
+         }},
+        {"shot", CommandKind::SHOT, &LineParser::parse_file,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
+             return write_frame_png(resolve(dir, c.text), r.frame(), &error);
+         }},
+        {"dump", CommandKind::DUMP, &LineParser::parse_file,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
+             const std::string path = resolve(dir, c.text);
+             std::ofstream out(path, std::ios::binary);
+             out.write(reinterpret_cast<const char*>(r.video_memory()), pc::VIDEO_BYTES);
+             if (!out)
+                 error = path + ": cannot be written";
+             return bool(out);
+         }},
+        {"sound", CommandKind::SOUND, &LineParser::parse_file,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
+             return r.record_sound(resolve(dir, c.text), error);
+         }},
+        {"disk", CommandKind::DISK, &LineParser::parse_disk, run_disk},
+        {"printer", CommandKind::PRINTER, &LineParser::parse_printer,
+         [](HeadlessRunner&, const ScriptCommand& c, const std::string&, std::string&) {
+             pc::printer_set_fault(c.printer, c.amount);
+             return true;
+         }},
+    };
+    // clang-format on
+
+    constexpr bool commands_follow_their_kinds()
+    {
+        for (size_t i = 0; i < std::size(COMMANDS); ++i)
+            if (COMMANDS[i].kind != CommandKind(i))
+                return false;
+        return true;
+    }
+    static_assert(commands_follow_their_kinds());
+
+    bool LineParser::parse()
+    {
+        for (const CommandRecord& c : COMMANDS)
+            if (c.name == words[0]) {
+                command.kind = c.kind;
+                return (this->*c.parse)();
+            }
+        return fail("unknown command '" + std::string(words[0]) + "'");
     }
 
 } // namespace
@@ -404,78 +521,19 @@ int HeadlessRunner::exit_code() const
 bool HeadlessRunner::run_command(
     const ScriptCommand& c, const std::string& output_dir, std::string& error)
 {
-    auto failed = [&](const std::string& why) {
-        error = "line " + std::to_string(c.line) + ": " + why;
+    std::string why;
+    if (COMMANDS[size_t(c.kind)].run(*this, c, output_dir, why))
+        return true;
+    error = "line " + std::to_string(c.line) + ": " + why;
+    return false;
+}
+
+bool HeadlessRunner::record_sound(const std::string& path, std::string& error)
+{
+    if (!write_sound(error))
         return false;
-    };
-    switch (c.kind) {
-    case CommandKind::MOVE:
-        move(c.x, c.y);
-        break;
-    case CommandKind::GLIDE:
-        glide(c.x, c.y, c.ms);
-        break;
-    case CommandKind::DOWN:
-        press(c.button);
-        break;
-    case CommandKind::UP:
-        release(c.button);
-        break;
-    case CommandKind::CLICK:
-        click(c.button);
-        break;
-    case CommandKind::KEY:
-        key(c.key);
-        break;
-    case CommandKind::TYPE:
-        type(c.text);
-        break;
-    case CommandKind::WAIT:
-        run_ms(c.ms);
-        break;
-    case CommandKind::SHOT: {
-        std::string why;
-        if (!write_frame_png(resolve(output_dir, c.text), frame(), &why))
-            return failed(why);
-        break;
-    }
-    case CommandKind::DUMP: {
-        std::string path = resolve(output_dir, c.text);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(video_memory()), pc::VIDEO_BYTES);
-        if (!out)
-            return failed(path + ": cannot be written");
-        break;
-    }
-    case CommandKind::SOUND:
-        if (!write_sound(error))
-            return failed(error);
-        start_sound();
-        sound_path_ = resolve(output_dir, c.text);
-        break;
-    case CommandKind::DISK:
-        switch (c.disk) {
-        case DiskCommand::READ_ONLY:
-            pc::disk_set_fault(0, -1);
-            break;
-        case DiskCommand::NOT_READY:
-            pc::disk_set_fault(2, -1);
-            break;
-        case DiskCommand::FULL:
-            pc::disk_set_full_after(c.amount);
-            break;
-        case DiskCommand::FAULT:
-            pc::disk_set_fault(c.fault_code, c.fault_count);
-            break;
-        case DiskCommand::OK:
-            pc::disk_set_ok();
-            break;
-        }
-        break;
-    case CommandKind::PRINTER:
-        pc::printer_set_fault(c.printer, c.amount);
-        break;
-    }
+    start_sound();
+    sound_path_ = path;
     return true;
 }
 

@@ -116,6 +116,9 @@ public:
 
     // The speaker from now on, as samples at pc::AUDIO_RATE_HZ.
     void start_sound();
+    // The script's `sound FILE`: the sound recorded for an earlier FILE is written there, and
+    // recording starts anew for `path`, written at the next record_sound or at finish().
+    bool record_sound(const std::string& path, std::string& error);
     const std::vector<int16_t>& sound() const { return sound_; }
     bool sound_on() const { return recording_; }
 

@@ -351,97 +351,49 @@ namespace {
 
     void send_key(PcKey k) { pc::keyboard_press(k.scan, k.character); }
 
+    // The keys that type no character, by the name key_from_name gives them: the cursor
+    // block, and the keypad's keys that stand for it while Num Lock is off (with Num Lock
+    // they type digits as text). The keypad's digit, for Alt codes, goes with them.
+    struct NamedKey {
+        SDL_Keycode sym;
+        const char* name;
+        bool keypad = false;
+        int digit = -1;
+    };
+    // clang-format off
+    constexpr NamedKey NAMED_KEYS[] = {
+        {SDLK_RETURN, "Enter"}, {SDLK_KP_ENTER, "Enter"}, {SDLK_ESCAPE, "Esc"},
+        {SDLK_BACKSPACE, "Backspace"}, {SDLK_TAB, "Tab"},
+        {SDLK_UP, "Up"}, {SDLK_DOWN, "Down"}, {SDLK_LEFT, "Left"}, {SDLK_RIGHT, "Right"},
+        {SDLK_HOME, "Home"}, {SDLK_END, "End"}, {SDLK_PAGEUP, "PgUp"}, {SDLK_PAGEDOWN, "PgDn"},
+        {SDLK_INSERT, "Ins"}, {SDLK_DELETE, "Del"},
+        {SDLK_KP_8, "Up", true, 8},   {SDLK_KP_2, "Down", true, 2}, {SDLK_KP_4, "Left", true, 4},
+        {SDLK_KP_6, "Right", true, 6}, {SDLK_KP_7, "Home", true, 7}, {SDLK_KP_1, "End", true, 1},
+        {SDLK_KP_9, "PgUp", true, 9}, {SDLK_KP_3, "PgDn", true, 3}, {SDLK_KP_0, "Ins", true, 0},
+        {SDLK_KP_PERIOD, "Del", true}, {SDLK_KP_5, nullptr, true, 5},
+    };
+    // clang-format on
+
+    const NamedKey* named_key(SDL_Keycode sym)
+    {
+        for (const NamedKey& k : NAMED_KEYS)
+            if (k.sym == sym)
+                return &k;
+        return nullptr;
+    }
+
     // Keys that type no character, as the BIOS gives them.
     std::optional<PcKey> key_without_character(const SDL_Keysym& key)
     {
-        const bool num_lock = key.mod & KMOD_NUM;
-        const char* name = nullptr;
-        switch (key.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            name = "Enter";
-            break;
-        case SDLK_ESCAPE:
-            name = "Esc";
-            break;
-        case SDLK_BACKSPACE:
-            name = "Backspace";
-            break;
-        case SDLK_TAB:
-            if (key.mod & KMOD_SHIFT)
-                return PcKey { 0x0F, 0 }; // Shift+Tab, the back tab: no character
-            name = "Tab";
-            break;
-        case SDLK_UP:
-            name = "Up";
-            break;
-        case SDLK_DOWN:
-            name = "Down";
-            break;
-        case SDLK_LEFT:
-            name = "Left";
-            break;
-        case SDLK_RIGHT:
-            name = "Right";
-            break;
-        case SDLK_HOME:
-            name = "Home";
-            break;
-        case SDLK_END:
-            name = "End";
-            break;
-        case SDLK_PAGEUP:
-            name = "PgUp";
-            break;
-        case SDLK_PAGEDOWN:
-            name = "PgDn";
-            break;
-        case SDLK_INSERT:
-            name = "Ins";
-            break;
-        case SDLK_DELETE:
-            name = "Del";
-            break;
-        // Without Num Lock the keypad is the cursor block; with it, it types digits as text.
-        case SDLK_KP_8:
-            name = num_lock ? nullptr : "Up";
-            break;
-        case SDLK_KP_2:
-            name = num_lock ? nullptr : "Down";
-            break;
-        case SDLK_KP_4:
-            name = num_lock ? nullptr : "Left";
-            break;
-        case SDLK_KP_6:
-            name = num_lock ? nullptr : "Right";
-            break;
-        case SDLK_KP_7:
-            name = num_lock ? nullptr : "Home";
-            break;
-        case SDLK_KP_1:
-            name = num_lock ? nullptr : "End";
-            break;
-        case SDLK_KP_9:
-            name = num_lock ? nullptr : "PgUp";
-            break;
-        case SDLK_KP_3:
-            name = num_lock ? nullptr : "PgDn";
-            break;
-        case SDLK_KP_0:
-            name = num_lock ? nullptr : "Ins";
-            break;
-        case SDLK_KP_PERIOD:
-            name = num_lock ? nullptr : "Del";
-            break;
-        default:
-            break;
-        }
+        if (key.sym == SDLK_TAB && (key.mod & KMOD_SHIFT))
+            return PcKey { 0x0F, 0 }; // Shift+Tab, the back tab: no character
         if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
             const std::string f = "F" + std::to_string(key.sym - SDLK_F1 + 1);
             return key_from_name(f);
         }
-        if (name)
-            return key_from_name(name);
+        const NamedKey* named = named_key(key.sym);
+        if (named && named->name && !(named->keypad && (key.mod & KMOD_NUM)))
+            return key_from_name(named->name);
         // Ctrl with a letter types a control character, which the text events leave out.
         if ((key.mod & KMOD_CTRL) && !(key.mod & KMOD_ALT) && key.sym >= SDLK_a
             && key.sym <= SDLK_z)
@@ -451,30 +403,8 @@ namespace {
 
     int keypad_digit(SDL_Keycode sym)
     {
-        switch (sym) {
-        case SDLK_KP_0:
-            return 0;
-        case SDLK_KP_1:
-            return 1;
-        case SDLK_KP_2:
-            return 2;
-        case SDLK_KP_3:
-            return 3;
-        case SDLK_KP_4:
-            return 4;
-        case SDLK_KP_5:
-            return 5;
-        case SDLK_KP_6:
-            return 6;
-        case SDLK_KP_7:
-            return 7;
-        case SDLK_KP_8:
-            return 8;
-        case SDLK_KP_9:
-            return 9;
-        default:
-            return -1;
-        }
+        const NamedKey* named = named_key(sym);
+        return named ? named->digit : -1;
     }
 
     void save_screenshot()
