@@ -203,4 +203,9 @@ void learn_primary_button()
     tablet.primary_button = 0;
     while (!read_button(tablet.primary_button))
         tablet.primary_button ^= 1;
+    // The button is still down as the title gives way, and may stay down while the next
+    // screen is drawn: the histories start from the buttons as they are, so that the first
+    // poll there sees neither a new press nor a secondary press.
+    pointer.event = EVENT_HELD;
+    tablet.secondary_history = read_button(tablet.primary_button ^ 1) ? 3 : 0;
 }

@@ -75,6 +75,37 @@ TEST_F(PaintSessionTest, TitleShowsTheShippedPictureUntilATabletButton)
     EXPECT_EQ(runner->exit_code(), host::EXIT_STILL_RUNNING);
 }
 
+// A click on the title is a press and a release a user makes at once; the menu comes up
+// while the button may still be down. The menu must not take that press for a new one: no
+// click sounds, nothing is chosen, and the other button held as well is no Space.
+TEST_F(PaintSessionTest, AButtonStillDownFromTheTitleIsNoPressOnTheMenu)
+{
+    struct Case {
+        double hold_ms;
+        bool other_held; // button 1 goes down with button 0 and stays down as long
+    };
+    for (const Case c : { Case { 30, false }, Case { 150, false }, Case { 600, false },
+             Case { 600, true } }) {
+        SCOPED_TRACE(std::to_string(c.hold_ms) + (c.other_held ? " ms, both buttons" : " ms"));
+        start(true, true);
+        runner->press(0);
+        if (c.other_held)
+            runner->press(1);
+        runner->run_ms(c.hold_ms);
+        runner->release(0);
+        runner->release(1);
+        runner->run_ms(1'000);
+        EXPECT_EQ(program.menu_shown, 1) << "the menu, not picture mode";
+        EXPECT_EQ(tools.current_tool, &tool_menu[ROW_DRAW]);
+        EXPECT_EQ(sound_edges(), 0) << "no click sounded";
+        // The next press is a press: it clicks.
+        runner->click(0);
+        runner->run_ms(200);
+        EXPECT_GT(sound_edges(), 10) << "a later press clicks";
+        end_run();
+    }
+}
+
 TEST_F(PaintSessionTest, WithoutATitlePictureSixCentredLinesShowWithTheErrorTone)
 {
     start(false, true);
