@@ -1,13 +1,10 @@
-// The keyboard through the BIOS keyboard service, the key wait of text entry and the
-// message line, and the two speaker signals driven straight through port 0x61.
+// The keyboard through the BIOS keyboard service, and the two speaker signals driven
+// straight through port 0x61.
 #include "input/keyboard.h"
 
-#include "input/tablet.h"
 #include "machine/pc.h"
 
 namespace {
-
-constexpr uint8_t ESC = 0x1B;
 
 // Speaker low (gate off too, so channel 2's output stays high) then high, `cycles` times;
 // each half cycle is a delay loop of `turns`.
@@ -42,21 +39,6 @@ uint16_t read_key(uint8_t* scan)
     if (scan)
         *scan = r.ah();
     return r.al();
-}
-
-uint16_t wait_key()
-{
-    for (;;) {
-        // A tablet button is the way out of every key wait, and it wins over typed keys.
-        if (any_button_down())
-            return ESC;
-        if (key_waiting()) {
-            uint16_t c = uint16_t(read_key(nullptr) & 0x7F);
-            if (c >= 0x61)
-                c = uint16_t(c - 0x20); // lower case to capitals; 0x7B..0x7F to 0x5B..0x5F
-            return c;
-        }
-    }
 }
 
 // 8 cycles of 2 x 100 turns: about 6 ms at about 1.4 kHz. A timer step may stretch a cycle.

@@ -1,6 +1,6 @@
-// The keyboard through the BIOS, the key wait of text entry and the message line, and the
-// two speaker signals. Screens and tools see keys as pointer events (input/pointer.h); these
-// are for the code that reads keys itself.
+// The keyboard through the BIOS, and the two speaker signals. Screens and tools see keys as
+// pointer events (input/pointer.h), and text entry and the message line wait for one with
+// wait_key (input/tablet.h); these are the BIOS's own calls beneath them.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@ uint16_t key_waiting();
 // null. Only the interrupt handlers run while it waits (the tablet is not polled), so the
 // screens call it after key_waiting has found a key.
 uint16_t read_key(uint8_t* scan);
-// The key wait of text entry and of the message line. Returns Esc (0x1B) while a tablet
-// button is down, whatever keys wait (they stay in the buffer); otherwise waits for a key and
-// returns its character & 0x7F, lower case made upper case (0x61 to 0x7F less 0x20).
-uint16_t wait_key();
 // The short click that confirms a press or a file read or written: about 6 ms at about
 // 1.4 kHz on the speaker, with interrupts on (a timer step may stretch a cycle). Returns
 // when it has sounded.

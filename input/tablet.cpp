@@ -1,6 +1,6 @@
 // The touch tablet on the game port: axis timing with timer channel 2, the calibration
-// that widens to every reading, the jump filter and the four-reading average, and the
-// buttons and keys turned into the pointer's event codes.
+// that widens to every reading, the jump filter and the four-reading average, the buttons
+// and keys turned into the pointer's event codes, and the waits for a key or a button.
 #include "input/tablet.h"
 
 #include "core/program.h"
@@ -29,6 +29,8 @@ constexpr int AXIS_POLL_LIMIT = 3'000;
 constexpr int JUMP_LIMIT = 6;
 
 constexpr int16_t LEARNED_MINIMUM_START = 32'767;
+
+constexpr uint8_t ESC = 0x1B;
 
 // The starting values that depend on the program and on the screen size.
 void set_starting_calibration(AxisCalibration& axis, int16_t max)
@@ -196,6 +198,21 @@ uint16_t key_or_button()
     if (poll_key())
         return 1;
     return any_button_down();
+}
+
+uint16_t wait_key()
+{
+    for (;;) {
+        // A tablet button is the way out of every key wait, and it wins over typed keys.
+        if (any_button_down())
+            return ESC;
+        if (key_waiting()) {
+            uint16_t c = uint16_t(read_key(nullptr) & 0x7F);
+            if (c >= 0x61)
+                c = uint16_t(c - 0x20); // lower case to capitals; 0x7B..0x7F to 0x5B..0x5F
+            return c;
+        }
+    }
 }
 
 void learn_primary_button()

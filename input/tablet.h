@@ -1,5 +1,6 @@
 // Tablet reading: the game port's two axes timed with timer channel 2, the self-widening
-// calibration, the jump filter and the average; the buttons and typed keys as event codes.
+// calibration, the jump filter and the average; the buttons and typed keys as event codes,
+// and the waits for a key or a button that the screens build on (wait_key).
 // Screens and tools rarely call this directly: input/pointer.h turns it into the pointer.
 #pragma once
 
@@ -74,6 +75,10 @@ uint16_t any_button_down();
 // For long operations that stop when the user wants them to: 1 if a key waited (taken by
 // poll_key, so the event is EVENT_KEY) or a button is down, else 0.
 uint16_t key_or_button();
+// The key wait of text entry and of the message line. Returns Esc (0x1B) while a tablet
+// button is down, whatever keys wait (they stay in the buffer); otherwise waits for a key and
+// returns its character & 0x7F, lower case made upper case (0x61 to 0x7F less 0x20).
+uint16_t wait_key();
 // The title screens' wait: returns when a tablet button is pressed, and that button is the
 // primary one from then on. Keys do not end it. Both button histories then start from the
 // buttons as they are, so the press that ended the title is not seen again as a new one.

@@ -8,6 +8,7 @@
 #include "display/video.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"
+#include "input/tablet.h"
 #include "ui/strings.h"
 #include "ui/text.h"
 

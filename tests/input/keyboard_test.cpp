@@ -17,6 +17,7 @@
 #include "core/program.h"
 #include "host/headless.h"
 #include "host/wav_file.h"
+#include "input/tablet.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 
