@@ -1,4 +1,4 @@
-// The paint program's main routine, main loop and picture mode.
+// The paint program's description and own reset, its main routine, main loop and picture mode.
 #include "core/paint_main.h"
 
 #include "core/entry.h"
