@@ -13,7 +13,9 @@
 #include "draw/shapes.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
+#include "tools/colour_menu.h"
 #include "tools/mirror_menu.h"
+#include "tools/pattern_editor.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
 
@@ -26,8 +28,6 @@ const ProgramInfo PAINT_PROGRAM = {
 // clang-format on
 
 namespace {
-
-constexpr uint8_t SPACE = 0x20;
 
 // Every setting goes into its active copy for the tool about to run.
 void activate_modifiers()
@@ -47,6 +47,8 @@ void reset_paint_program()
     band = {};
     reset_mirror_panel();
     fill = {};
+    reset_colour_menu();
+    reset_pattern_editor();
     reset_title_screen();
 }
 
@@ -99,7 +101,7 @@ void paint_main()
         program.resume_picture = 0;
         program.menu_stale = 0;
         // The secondary button arrives here as the same Space event.
-        if ((pointer.event & EVENT_KEY) && pointer.key == SPACE) {
+        if (is_space_event()) {
             picture_mode();
             continue;
         }

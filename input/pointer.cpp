@@ -16,6 +16,7 @@ namespace {
 
 constexpr int16_t RELATIVE_UNITS_PER_PIXEL = 4; // tablet units per picture pixel when magnified
 constexpr uint16_t EDGE_POLLS_PER_PIXEL = 6; // edge scrolling gains a pixel per poll every 6 polls
+constexpr uint8_t SPACE_KEY = 0x20; // the character of the Space key event
 
 // One axis of the magnified display's relative movement: `position` follows the tablet
 // reading `reading` relative to `reference`, or scrolls while the stylus rests on an edge.
@@ -180,5 +181,7 @@ uint16_t wait_press() { return tool_wait(WAIT_PRESS); }
 void make_space_event()
 {
     pointer.event = EVENT_KEY;
-    pointer.key = 0x20;
+    pointer.key = SPACE_KEY;
 }
+
+uint16_t is_space_event() { return (pointer.event & EVENT_KEY) && pointer.key == SPACE_KEY; }

@@ -54,6 +54,9 @@ uint16_t wait_press();
 // The event becomes EVENT_KEY with the Space key's character, 0x20: how a press of the
 // secondary button reaches screens and tools.
 void make_space_event();
+// 1 if the pointer holds a Space key event (the secondary button gives one too), else 0: the
+// way out of every sub-menu and of picture mode.
+uint16_t is_space_event();
 // Draws the pointer's shape (shape_table entry active_brush: the crosshair, or the brush in
 // use) in exclusive-or at (x, y), saving the drawing modes it changes; once shown, moves it
 // from (prev_x, prev_y) to (x, y). prev_x and prev_y become x and y.

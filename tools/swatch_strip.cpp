@@ -63,16 +63,20 @@ void draw_swatch_strip()
 
 void draw_swatch_strip_record(PanelRecord&) { draw_swatch_strip(); }
 
-void select_swatch(PanelRecord&)
+uint16_t swatch_of_event()
 {
-    uint16_t k;
     if (pointer.event & EVENT_KEY) {
-        k = 0;
+        uint16_t k = 0;
         while (uint8_t(SWATCH_KEYS[k]) != pointer.key)
             ++k;
-    } else {
-        k = swatch_at(pointer.x, pointer.y);
+        return k;
     }
+    return swatch_at(pointer.x, pointer.y);
+}
+
+void select_swatch(PanelRecord&)
+{
+    const uint16_t k = swatch_of_event();
     move_swatch_marker(k);
     tools.current_pattern = uint8_t(k);
 }

@@ -20,6 +20,9 @@ int16_t swatch_left(uint16_t k);
 int16_t swatch_top(uint16_t k);
 // The swatch under (x, y) inside the strip.
 uint16_t swatch_at(int16_t x, int16_t y);
+// The swatch a strip record's event names: a colour key's position in SWATCH_KEYS (the key
+// must be one of them), or the swatch under the pointer.
+uint16_t swatch_of_event();
 // Swatch k's 16 x 9 inside painted with pattern k.
 void fill_swatch(uint16_t k);
 // Inverts the marker of swatch k (only while a menu is shown); twice removes it.

@@ -21,8 +21,6 @@ void unbuilt_tool()
 void copy_tool(PanelRecord&) { unbuilt_tool(); }
 void text_tool(PanelRecord&) { unbuilt_tool(); }
 
-void colour_menu(PanelRecord&) { error_tone(); }
-void pattern_editor(PanelRecord&) { error_tone(); }
 void storage_menu(PanelRecord&) { error_tone(); }
 void load_scratch_picture(PanelRecord&) { error_tone(); }
 void save_scratch_picture(PanelRecord&) { error_tone(); }
