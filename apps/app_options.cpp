@@ -29,11 +29,13 @@ constexpr const char* OPTIONS_HELP = "Options:\n"
                                      "(default: the current folder)\n"
                                      "  --print-dir DIR     where prints go (default: the disk "
                                      "folder)\n"
-                                     "  --scale N           window size: N times 320 pixels wide, "
+                                     "  --scale N           picture size: N times 320 pixels wide, "
                                      "1 to 10 (default 3)\n"
                                      "  --fullscreen        start in full screen (F11 switches)\n"
                                      "  --square-pixels     show the 320 x 200 picture 8:5 instead "
                                      "of the monitor's 4:3\n"
+                                     "  --no-border         leave out the monitor's border around "
+                                     "the picture\n"
                                      "  --headless          run with no window, under a script\n"
                                      "  --script FILE       the script of a headless run "
                                      "(docs/headless-scripts.md)\n"
@@ -44,9 +46,10 @@ constexpr const char* OPTIONS_HELP = "Options:\n"
                                      "left button is tablet\n"
                                      "button 0, the right one button 1. Alt with the keypad digits "
                                      "types codes 128 to\n"
-                                     "255. F11 switches full screen; F12 saves the picture as "
+                                     "255. F11 switches full screen. F12 saves the picture as "
                                      "SHOTnnnn.PNG in the disk\n"
-                                     "folder.\n";
+                                     "folder; Shift+F12 saves it as the window shows it, border "
+                                     "and all.\n";
 
 int bad(const AppDescription& app, const std::string& why)
 {
@@ -82,6 +85,8 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
             out.fullscreen = true;
         } else if (arg == "--square-pixels") {
             out.square_pixels = true;
+        } else if (arg == "--no-border") {
+            out.border = false;
         } else if (arg == "--disk" || arg == "--print-dir" || arg == "--script"
             || arg == "--scale") {
             if (!has_value)
@@ -141,6 +146,7 @@ int run_app_headless(const AppDescription& app, host::ProgramEntry entry, const 
 {
     host::HeadlessOptions headless;
     headless.machine = options.machine;
+    headless.screen = { .square_pixels = options.square_pixels, .border = options.border };
     const host::HeadlessResult result = host::run_headless_file(entry, options.script, headless);
     if (!result.message.empty())
         std::fprintf(stderr, "%s: %s\n", app.name, result.message.c_str());
@@ -155,7 +161,7 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     window.title = app.title;
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
-    window.square_pixels = options.square_pixels;
+    window.screen = { .square_pixels = options.square_pixels, .border = options.border };
     window.screenshot_dir = options.machine.disk_dir;
     // PICTAVEL_LOG_LATENCY=1 logs how long each mouse move takes to show under the
     // program's crosshair, and when the first picture was shown.

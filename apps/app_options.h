@@ -12,6 +12,7 @@ struct AppOptions {
     int scale = 3;
     bool fullscreen = false;
     bool square_pixels = false;
+    bool border = true; // the monitor's border around the picture
     bool headless = false;
     std::string script;
 };

@@ -152,6 +152,17 @@ namespace {
             return true;
         }
 
+        bool parse_framed()
+        {
+            const size_t n = words.size();
+            int64_t scale = WINDOW_DEFAULT_SCALE;
+            if (n < 2 || n > 3 || (n == 3 && !parse_int(words[2], 1, WINDOW_MAX_SCALE, scale)))
+                return fail("framed needs FILE and an optional SCALE from 1 to 10");
+            command.text = std::string(words[1]);
+            command.scale = int(scale);
+            return true;
+        }
+
         bool parse_disk()
         {
             constexpr const char* USAGE
@@ -311,6 +322,12 @@ namespace {
          [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
              return write_frame_png(resolve(dir, c.text), r.frame(), &error);
          }},
+        {"framed", CommandKind::FRAMED, &LineParser::parse_framed,
+         [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
+             RgbImage image;
+             r.framed(c.scale, image);
+             return write_png(resolve(dir, c.text), image, &error);
+         }},
         {"dump", CommandKind::DUMP, &LineParser::parse_file,
          [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
              const std::string path = resolve(dir, c.text);
@@ -400,6 +417,7 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
 
 HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
     : frame_(std::make_unique<pc::Frame>())
+    , screen_(options.screen)
 {
     // The time of day is the options' own, midnight unless they give one: a program that
     // asks for the time gets the same answer on every run, whenever the run happens.
@@ -472,6 +490,12 @@ const pc::Frame& HeadlessRunner::frame()
     if (!pc::video_last_frame(*frame_))
         *frame_ = {};
     return *frame_;
+}
+
+void HeadlessRunner::framed(int scale, RgbImage& out)
+{
+    const PictureRect size = window_default_size(scale, screen_);
+    render_screen(frame(), screen_layout(size.w, size.h, screen_), out);
 }
 
 const uint8_t* HeadlessRunner::video_memory() const { return pc::video_memory(); }

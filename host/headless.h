@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/screen_layout.h"
 #include "host/session.h"
 #include "machine/machine.h"
 
@@ -31,6 +32,7 @@ struct HeadlessOptions {
     bool power_on = true; // false: load into the running machine (launcher)
     bool entry_is_routine = false; // the entry is a plain routine: it ends with code 0 when it
                                    // returns (session_start_routine)
+    ScreenOptions screen; // how `framed` lays the screen out, as the window would
 };
 
 struct HeadlessResult {
@@ -50,6 +52,7 @@ enum class CommandKind : uint8_t {
     TYPE,
     WAIT,
     SHOT,
+    FRAMED,
     DUMP,
     SOUND,
     DISK,
@@ -64,8 +67,9 @@ struct ScriptCommand {
     int x = 0, y = 0;
     double ms = 0;
     int button = 0;
+    int scale = WINDOW_DEFAULT_SCALE; // framed's SCALE
     PcKey key;
-    std::string text; // type's text, or the FILE of shot, dump and sound
+    std::string text; // type's text, or the FILE of shot, framed, dump and sound
     DiskCommand disk = DiskCommand::OK;
     uint8_t fault_code = 0;
     int32_t fault_count = -1;
@@ -112,6 +116,9 @@ public:
 
     // The last complete frame (all black before the first), and video memory itself.
     const pc::Frame& frame();
+    // The last complete frame as the window shows it at `scale`: the picture with the
+    // monitor's border around it (as the options give the screen).
+    void framed(int scale, RgbImage& out);
     const uint8_t* video_memory() const;
 
     // The speaker from now on, as samples at pc::AUDIO_RATE_HZ.
@@ -145,6 +152,7 @@ private:
     std::string sound_path_;
     std::vector<int16_t> sound_;
     std::unique_ptr<pc::Frame> frame_;
+    ScreenOptions screen_;
     bool finished_ = false;
 };
 

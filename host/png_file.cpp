@@ -19,23 +19,33 @@ namespace {
             *error = text;
     }
 
+    bool write_rgb_png(
+        const std::string& path, int width, int height, const uint8_t* rgb, std::string* error)
+    {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(width);
+        image.height = png_uint_32(height);
+        image.format = PNG_FORMAT_RGB;
+        if (!png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr)) {
+            set_error(error, path + ": " + image.message);
+            png_image_free(&image);
+            return false;
+        }
+        return true;
+    }
+
 } // namespace
 
 bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = FRAME_WIDTH;
-    image.height = FRAME_HEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(
-            &image, path.c_str(), 0, &frame.rgb[0][0][0], FRAME_WIDTH * 3, nullptr)) {
-        set_error(error, path + ": " + image.message);
-        png_image_free(&image);
-        return false;
-    }
-    return true;
+    return write_rgb_png(path, FRAME_WIDTH, FRAME_HEIGHT, &frame.rgb[0][0][0], error);
+}
+
+bool write_png(const std::string& path, const RgbImage& image, std::string* error)
+{
+    return write_rgb_png(path, image.width, image.height, image.rgb.data(), error);
 }
 
 bool read_png(const std::string& path, RgbImage& out, std::string* error)

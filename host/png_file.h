@@ -1,5 +1,6 @@
-// PNG pictures of frames: 320 x 200 RGB written with libpng, and read back so that tests
-// can compare a frame with a golden picture kept in the repository.
+// PNG pictures of frames: 320 x 200 RGB (or any RGB picture, such as the screen with its
+// border) written with libpng, and read back so that tests can compare a frame with a
+// golden picture kept in the repository.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,9 @@ struct RgbImage {
     std::vector<uint8_t> rgb; // width * height * 3 bytes
 };
 bool read_png(const std::string& path, RgbImage& out, std::string* error = nullptr);
+
+// Writes `image` as an 8-bit RGB PNG; false (with `error` set) when it cannot be written.
+bool write_png(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 // Reads a 320 x 200 PNG into a frame; false when the file is not one.
 bool read_frame_png(const std::string& path, pc::Frame& out, std::string* error = nullptr);

@@ -2,8 +2,9 @@
 // glides the stylus, buttons and keys at once), the session runs to the end of the next
 // machine frame, the frame is shown if it differs from the one on the screen, the frame's
 // speaker samples are queued, and the loop sleeps until that frame's wall-clock time.
-// Drawing goes through the window surface with our own nearest-neighbour scaler, and only
-// the rows that changed are sent to the display, so a program that waits costs little.
+// Drawing goes through the window surface with the screen layout's nearest-neighbour
+// scaler, and only the rows that changed are sent to the display, so a program that waits
+// costs little.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -28,11 +29,6 @@
 namespace host {
 
 namespace {
-
-    constexpr int PICTURE_W = 320;
-    constexpr int PICTURE_H = 200;
-    // The original monitor showed the 200 lines as tall as 240 square pixels would be.
-    constexpr int MONITOR_H = 240;
 
     // The stylus glides to a new mouse position over the first half of a frame: slow enough
     // that the program's readings (one every 1.5 ms or so) step by less than its jump filter's
@@ -89,13 +85,13 @@ namespace {
         bool audio_tried = false;
         bool closed = false;
 
-        PictureRect rect;
-        std::vector<uint16_t> column_of; // picture column of each window column in `rect`
+        ScreenLayout layout;
         std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
         std::unique_ptr<pc::Frame> shown = std::make_unique<pc::Frame>();
         bool have_shown = false;
         bool redraw_all = true;
-        std::vector<uint8_t> row_pixels; // one picture row in the surface's format
+        std::vector<uint8_t> row_rgb; // one screen row as RGB
+        std::vector<bool> line_changed; // per beam line: differs from the frame shown
         // The number of the last frame rendered: the screen shows what it looked like.
         uint64_t rendered_number = 0;
 
@@ -143,50 +139,37 @@ namespace {
         w.surface = SDL_GetWindowSurface(w.window);
         if (!w.surface)
             return;
-        w.rect = picture_rect(w.surface->w, w.surface->h, w.options.square_pixels);
-        w.column_of.resize(size_t(std::max(0, w.rect.w)));
-        for (int x = 0; x < w.rect.w; ++x)
-            w.column_of[size_t(x)] = uint16_t(x * PICTURE_W / w.rect.w);
-        w.row_pixels.resize(size_t(PICTURE_W) * w.surface->format->BytesPerPixel);
+        w.layout = screen_layout(w.surface->w, w.surface->h, w.options.screen);
+        w.row_rgb.resize(size_t(std::max(0, w.layout.screen.w)) * 3);
         w.redraw_all = true;
     }
 
-    // Copies picture rows y0 to y1 into the surface, scaled, and sends that band (or the
-    // whole window) to the display.
-    void draw_rows(int y0, int y1)
+    // Copies screen rows first to end - 1 (the picture's rows and the border's) into the
+    // surface and sends that band (or the whole window) to the display.
+    void draw_rows(int first, int end)
     {
         WindowState& w = *state;
         SDL_Surface* s = w.surface;
+        const PictureRect& screen = w.layout.screen;
         const int bpp = s->format->BytesPerPixel;
         if (SDL_MUSTLOCK(s))
             SDL_LockSurface(s);
         if (w.redraw_all)
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-        const int first = (y0 * w.rect.h + PICTURE_H - 1) / PICTURE_H;
-        const int end = ((y1 + 1) * w.rect.h + PICTURE_H - 1) / PICTURE_H;
-        int converted_row = -1;
+        int converted_line = -1; // picture lines and border lines never share a number
         uint8_t* previous = nullptr;
         for (int dy = first; dy < end; ++dy) {
-            const int sy = dy * PICTURE_H / w.rect.h;
-            uint8_t* out = static_cast<uint8_t*>(s->pixels) + size_t(w.rect.y + dy) * s->pitch
-                + size_t(w.rect.x) * bpp;
-            if (sy == converted_row) {
-                std::memcpy(out, previous, size_t(w.rect.w) * bpp);
+            const ScreenRow row = screen_row(w.layout, dy);
+            uint8_t* out = static_cast<uint8_t*>(s->pixels) + size_t(screen.y + dy) * s->pitch
+                + size_t(screen.x) * bpp;
+            if (row.line == converted_line) {
+                std::memcpy(out, previous, size_t(screen.w) * bpp);
                 continue;
             }
-            SDL_ConvertPixels(PICTURE_W, 1, SDL_PIXELFORMAT_RGB24, w.frame->rgb[sy], PICTURE_W * 3,
-                s->format->format, w.row_pixels.data(), PICTURE_W * bpp);
-            if (bpp == 4) {
-                const uint32_t* in = reinterpret_cast<const uint32_t*>(w.row_pixels.data());
-                uint32_t* o = reinterpret_cast<uint32_t*>(out);
-                for (int x = 0; x < w.rect.w; ++x)
-                    o[x] = in[w.column_of[size_t(x)]];
-            } else {
-                for (int x = 0; x < w.rect.w; ++x)
-                    std::memcpy(out + size_t(x) * bpp,
-                        w.row_pixels.data() + size_t(w.column_of[size_t(x)]) * bpp, size_t(bpp));
-            }
-            converted_row = sy;
+            screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data());
+            SDL_ConvertPixels(screen.w, 1, SDL_PIXELFORMAT_RGB24, w.row_rgb.data(), screen.w * 3,
+                s->format->format, out, screen.w * bpp);
+            converted_line = row.line;
             previous = out;
         }
         if (SDL_MUSTLOCK(s))
@@ -194,10 +177,28 @@ namespace {
         if (w.redraw_all) {
             SDL_UpdateWindowSurface(w.window);
         } else {
-            SDL_Rect band { w.rect.x, w.rect.y + first, w.rect.w, end - first };
+            SDL_Rect band { screen.x, screen.y + first, screen.w, end - first };
             SDL_UpdateWindowSurfaceRects(w.window, &band, 1);
         }
         w.redraw_all = false;
+    }
+
+    // Marks the beam lines whose pixels or border differ between the new frame and the one
+    // shown; false when none does.
+    bool find_changed_lines()
+    {
+        WindowState& w = *state;
+        w.line_changed.assign(pc::FRAME_LINES, false);
+        bool any = false;
+        for (uint32_t line = 0; line < pc::FRAME_LINES; ++line) {
+            bool changed = std::memcmp(w.frame->border[line], w.shown->border[line], 3) != 0;
+            if (line < uint32_t(PICTURE_H))
+                changed = changed
+                    || std::memcmp(w.frame->rgb[line], w.shown->rgb[line], PICTURE_W * 3) != 0;
+            w.line_changed[line] = changed;
+            any = any || changed;
+        }
+        return any;
     }
 
     // Shows the machine's last frame if it differs from the one on the screen (or the window
@@ -205,7 +206,7 @@ namespace {
     bool present_if_changed()
     {
         WindowState& w = *state;
-        if (!w.surface || w.rect.w <= 0 || w.rect.h <= 0)
+        if (!w.surface || w.layout.screen.w <= 0 || w.layout.screen.h <= 0)
             return false;
         // Rendering costs more than the rest of a waiting frame's work: a frame that looks
         // like the one rendered last is not rendered again.
@@ -214,19 +215,20 @@ namespace {
         if (!pc::video_last_frame(*w.frame))
             return false;
         w.rendered_number = w.frame->number;
-        int y0 = 0, y1 = PICTURE_H - 1;
+        int first = 0, end = w.layout.screen.h;
         if (w.have_shown && !w.redraw_all) {
-            while (y0 < PICTURE_H
-                && std::memcmp(w.frame->rgb[y0], w.shown->rgb[y0], PICTURE_W * 3) == 0)
-                ++y0;
-            if (y0 == PICTURE_H)
+            if (!find_changed_lines())
                 return false;
-            while (std::memcmp(w.frame->rgb[y1], w.shown->rgb[y1], PICTURE_W * 3) == 0)
-                --y1;
+            // With the border off its lines are not on the screen and may change unseen.
+            while (first < end && !w.line_changed[size_t(screen_row(w.layout, first).line)])
+                ++first;
+            if (first == end)
+                return false;
+            while (!w.line_changed[size_t(screen_row(w.layout, end - 1).line)])
+                --end;
         }
-        draw_rows(y0, y1);
-        std::memcpy(w.shown->rgb, w.frame->rgb, sizeof w.shown->rgb);
-        w.shown->number = w.frame->number;
+        draw_rows(first, end);
+        *w.shown = *w.frame;
         w.have_shown = true;
         w.last_present_ms = ms_now();
         if (w.options.log_latency && !w.first_present_logged) {
@@ -337,11 +339,12 @@ namespace {
     void mouse_at(int x, int y, uint64_t event_ms, bool log_move = true)
     {
         WindowState& w = *state;
-        const bool inside
-            = x >= w.rect.x && x < w.rect.x + w.rect.w && y >= w.rect.y && y < w.rect.y + w.rect.h;
+        const PictureRect& picture = w.layout.picture;
+        const bool inside = x >= picture.x && x < picture.x + picture.w && y >= picture.y
+            && y < picture.y + picture.h;
         set_cursor_hidden(inside);
         double px = 0, py = 0;
-        picture_position(w.rect, x, y, px, py);
+        picture_position(picture, x, y, px, py);
         w.stylus_x = tablet_spot_at_x(px);
         w.stylus_y = tablet_spot_at_y(py);
         w.stylus_moved = true;
@@ -407,14 +410,24 @@ namespace {
         return named ? named->digit : -1;
     }
 
-    void save_screenshot()
+    // F12: the 320 x 200 picture; Shift+F12: the screen as the window shows it, its border
+    // and scaling included.
+    void save_screenshot(bool as_shown)
     {
         WindowState& w = *state;
         if (!w.have_shown)
             return;
         const std::string path = next_screenshot_path(w.options.screenshot_dir);
         std::string error;
-        if (!write_frame_png(path, *w.shown, &error))
+        bool written;
+        if (as_shown) {
+            RgbImage image;
+            render_screen(*w.shown, w.layout, image);
+            written = write_png(path, image, &error);
+        } else {
+            written = write_frame_png(path, *w.shown, &error);
+        }
+        if (!written)
             std::fprintf(stderr, "could not save the picture: %s\n", error.c_str());
     }
 
@@ -438,7 +451,7 @@ namespace {
         }
         if (k.sym == SDLK_F12) {
             if (!e.repeat)
-                save_screenshot();
+                save_screenshot((k.mod & KMOD_SHIFT) != 0);
             return;
         }
         const int digit = keypad_digit(k.sym);
@@ -666,38 +679,6 @@ namespace {
 
 } // namespace
 
-PictureRect picture_rect(int window_w, int window_h, bool square_pixels)
-{
-    const int shown_h = square_pixels ? PICTURE_H : MONITOR_H;
-    PictureRect r;
-    // The largest w x h with w : h = 320 : shown_h that fits.
-    if (int64_t(window_w) * shown_h <= int64_t(window_h) * PICTURE_W) {
-        r.w = window_w;
-        r.h = int(int64_t(window_w) * shown_h / PICTURE_W);
-    } else {
-        r.h = window_h;
-        r.w = int(int64_t(window_h) * PICTURE_W / shown_h);
-    }
-    r.x = (window_w - r.w) / 2;
-    r.y = (window_h - r.h) / 2;
-    return r;
-}
-
-PictureRect window_default_size(int scale, bool square_pixels)
-{
-    return { 0, 0, PICTURE_W * scale, (square_pixels ? PICTURE_H : MONITOR_H) * scale };
-}
-
-void picture_position(const PictureRect& rect, int window_x, int window_y, double& x, double& y)
-{
-    if (rect.w <= 0 || rect.h <= 0) {
-        x = y = 0;
-        return;
-    }
-    x = std::clamp((window_x - rect.x + 0.5) * PICTURE_W / rect.w, 0.0, PICTURE_W - 0.5);
-    y = std::clamp((window_y - rect.y + 0.5) * PICTURE_H / rect.h, 0.0, PICTURE_H - 0.5);
-}
-
 std::optional<PcKey> key_from_unicode(uint32_t code_point)
 {
     // Code page 437 from 0x80 on, as the Unicode characters it shows.
@@ -771,7 +752,7 @@ bool window_open(const WindowOptions& options, std::string& error)
     state = new WindowState;
     state->options = options;
     state->options.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
-    const PictureRect size = window_default_size(state->options.scale, options.square_pixels);
+    const PictureRect size = window_default_size(state->options.scale, options.screen);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

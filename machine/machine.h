@@ -104,9 +104,13 @@ uint64_t printer_bytes_refused();
 // ---- output ----------------------------------------------------------------------------
 
 // The last complete video frame as 320 x 200 RGB, rendered line by line with the gate
-// array's state of each line. `number` counts frames since power-on.
+// array's state of each line, and the border colour of every beam line: lines 0 to 199 show
+// it left and right of their pixels, lines 200 to 223 below the picture and 250 to 261 above
+// it (they end one frame and come before the next one's line 0); the retrace lines between
+// are dark. `number` counts frames since power-on.
 struct Frame {
     uint8_t rgb[200][320][3] = {};
+    uint8_t border[FRAME_LINES][3] = {};
     uint64_t number = 0;
 };
 // Frames are kept (video memory and the register writes of the frame) only while capture
@@ -115,8 +119,8 @@ void video_capture_frames(bool on);
 bool video_last_frame(Frame& out);     // false before the first complete captured frame
 uint64_t video_frames_completed();
 // The number of the oldest captured frame that looks exactly like the last complete one:
-// the same video memory, mode and colours on every line (the border and the rest of the
-// gate array never reach the picture). A host that has shown frame n needs no rendering
+// the same video memory, mode, colours and border colour on every line (the rest of the gate
+// array never reaches the screen). A host that has shown frame n needs no rendering
 // while this is at most n. Worked out at each captured frame end; 0 before the first.
 uint64_t video_unchanged_since();
 

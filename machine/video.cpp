@@ -74,9 +74,14 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     // The hardware colour (0 to 15) that each colour index shows on a line: the palette
     // registers, or black for all while the video signal is off. With the mode and video
-    // memory this is all that reaches the picture.
+    // memory this is all that reaches the picture; the border colour of every beam line is
+    // all that reaches the frame around it.
     using LineLook = std::array<uint8_t, 16>;
-    using FrameLook = std::array<LineLook, DISPLAYED_LINES>;
+    struct FrameLook {
+        std::array<LineLook, DISPLAYED_LINES> lines = {};
+        std::array<uint8_t, FRAME_LINES> border = {};
+        bool operator==(const FrameLook&) const = default;
+    };
 
     LineLook line_look(const VideoRegisters& r)
     {
@@ -87,16 +92,30 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         return look;
     }
 
-    // Each line's look, with the registers in force where its displayed part ends.
+    // The border colour a line shows: the border register, black while the video signal is
+    // off, and nothing but black during the vertical retrace, when the beam flies back dark.
+    uint8_t line_border(const VideoRegisters& r, uint32_t line)
+    {
+        const bool retrace = line >= RETRACE_FIRST_LINE && line < RETRACE_END_LINE;
+        if (retrace || !(r.mode_control & MODE_CONTROL_VIDEO_ON))
+            return 0;
+        return uint8_t(r.gate_array[BORDER_REGISTER] & 0x0F);
+    }
+
+    // Each line's look and border, with the registers in force where its displayed part ends
+    // (where it would end, below the picture): the border left and right of a line goes with
+    // its pixels.
     void frame_look(FrameLook& out, VideoRegisters state, const std::vector<RegisterWrite>& writes,
         uint64_t start_tick)
     {
         size_t next = 0;
-        for (uint32_t y = 0; y < DISPLAYED_LINES; ++y) {
+        for (uint32_t y = 0; y < FRAME_LINES; ++y) {
             uint64_t display_end = start_tick + video_line_blanking_ticks(y);
             while (next < writes.size() && writes[next].tick < display_end)
                 apply(state, writes[next++]);
-            out[y] = line_look(state);
+            if (y < DISPLAYED_LINES)
+                out.lines[y] = line_look(state);
+            out.border[y] = line_border(state, y);
         }
     }
 
@@ -396,7 +415,13 @@ bool video_last_frame(Frame& out)
     if (!f.valid)
         return false;
     for (uint32_t y = 0; y < DISPLAYED_LINES; ++y)
-        render_line(out, int(y), f.mode, captured_ram.data(), line_colours(f.look[y]));
+        render_line(out, int(y), f.mode, captured_ram.data(), line_colours(f.look.lines[y]));
+    for (uint32_t y = 0; y < FRAME_LINES; ++y) {
+        const uint32_t rgb = RGBI_COLOURS[f.look.border[y]];
+        out.border[y][0] = uint8_t(rgb >> 16);
+        out.border[y][1] = uint8_t(rgb >> 8);
+        out.border[y][2] = uint8_t(rgb);
+    }
     out.number = f.number;
     return true;
 }

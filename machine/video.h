@@ -20,7 +20,9 @@
 // Rendering rule: a line is drawn with the register state in force at the moment its
 // displayed part ends. A write during the displayed part of line L shows from line L on; a
 // write in L's blanking shows from line L + 1. A line whose mode-control bit 3 is off at
-// that moment is black.
+// that moment is black. The border register (2) is rendered by the same rule for every beam
+// line, the lines below the picture (200 to 223) and above it (250 to 261) included; the
+// retrace lines (224 to 249) show no border.
 #pragma once
 
 #include <cstdint>

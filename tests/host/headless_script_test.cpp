@@ -35,6 +35,10 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"wait 5ms",                       "line 1: wait needs MS"},
         {"shot",                           "line 1: shot needs FILE"},
         {"dump a b",                       "line 1: dump needs FILE"},
+        {"framed",                         "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
+        {"framed a.png 0",                 "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
+        {"framed a.png 11",                "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
+        {"framed a.png 2 3",               "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
         {"sound",                          "line 1: sound needs FILE"},
         {"disk",                           "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
         {"disk broken",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
@@ -79,11 +83,13 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
                        "disk full 1000\n"
                        "printer timeout after 400\n"
                        "disk readonly\n"
-                       "printer nopaper after 243 bytes\n";
+                       "printer nopaper after 243 bytes\n"
+                       "framed f.png\n"
+                       "framed g.png 10\n";
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parse_script(text, script, error)) << error;
-    ASSERT_EQ(script.commands.size(), 16u);
+    ASSERT_EQ(script.commands.size(), 18u);
     const std::vector<host::ScriptCommand>& c = script.commands;
     using K = host::CommandKind;
     EXPECT_EQ(c[0].kind, K::MOVE);
@@ -124,6 +130,10 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
     EXPECT_EQ(c[14].line, 16);
     EXPECT_EQ(c[15].printer, pc::PrinterFault::NO_PAPER);
     EXPECT_EQ(c[15].amount, 243u);
+    EXPECT_EQ(c[16].kind, K::FRAMED);
+    EXPECT_EQ(c[16].text, "f.png");
+    EXPECT_EQ(c[16].scale, 3) << "the window's own default";
+    EXPECT_EQ(c[17].scale, 10);
 }
 
 TEST(HeadlessScriptTest, CommentsEndALineExceptInTypeAndAsAKeyName)

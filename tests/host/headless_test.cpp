@@ -434,6 +434,7 @@ TEST_F(HeadlessTest, ExitCodeIsTheProgramsOrSaysItStillRanOrTheScriptWasBad)
         {"wait 50\nwait 49\n",     64, "",                        true},
         {"wait 50\nwait x\n",      2,  "line 2: wait needs MS",   false},
         {"wait 500\nshot /nonexistent-folder/a.png\n", 2, "line 2: /nonexistent-folder/a.png: ", true},
+        {"wait 500\nframed /nonexistent-folder/a.png\n", 2, "line 2: /nonexistent-folder/a.png: ", true},
     };
     // clang-format on
     for (const Case& c : CASES) {
@@ -454,6 +455,7 @@ TEST_F(HeadlessTest, SameScriptTwiceGivesIdenticalShotsDumpsAndSound)
                          "wait 250\n"
                          "dump memory.bin\n"
                          "shot second.png\n"
+                         "framed framed.png 2\n"
                          "wait 100\n";
     for (const char* run : { "one", "two" }) {
         std::filesystem::create_directories(dir / run);
@@ -465,7 +467,7 @@ TEST_F(HeadlessTest, SameScriptTwiceGivesIdenticalShotsDumpsAndSound)
         EXPECT_EQ(result.exit_code, host::EXIT_STILL_RUNNING);
         EXPECT_EQ(result.message, "");
     }
-    for (const char* name : { "beep.wav", "first.png", "second.png", "memory.bin" }) {
+    for (const char* name : { "beep.wav", "first.png", "second.png", "framed.png", "memory.bin" }) {
         SCOPED_TRACE(name);
         std::vector<uint8_t> one = file_bytes(dir / "one" / name);
         EXPECT_GT(one.size(), 1'000u);
@@ -481,6 +483,12 @@ TEST_F(HeadlessTest, SameScriptTwiceGivesIdenticalShotsDumpsAndSound)
     EXPECT_LT(*std::min_element(samples.begin(), samples.end()), 0);
     std::vector<uint8_t> memory = file_bytes(dir / "one" / "memory.bin");
     EXPECT_EQ(memory.size(), pc::VIDEO_BYTES);
+    // The framed picture is the window's at scale 2: 640 x 480 for the picture, 58 pixels of
+    // border each side, 12 and 24 lines of 2.4 rows above and below it (28 and 57 rows).
+    host::RgbImage framed;
+    ASSERT_TRUE(host::read_png((dir / "one" / "framed.png").string(), framed));
+    EXPECT_EQ(framed.width, 756);
+    EXPECT_EQ(framed.height, 565);
 }
 
 TEST_F(HeadlessTest, SpeakerToggledEvery100DelayTurnsSoundsAt1400Hertz)

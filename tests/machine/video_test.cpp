@@ -506,6 +506,54 @@ TEST(VideoTest, FramesAreKeptOnlyWhileCaptureIsOn)
 
 // A viewer asks whether the last frame looks like one it has shown: changes that reach the
 // picture start a new run of frames, writes that show nothing new do not.
+uint32_t border_colour(const pc::Frame& f, int line)
+{
+    const uint8_t* p = f.border[line];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// The border register shows on every beam line outside the retrace by the pixels' rule (from
+// the line whose display ends after the write), black while the video signal is off; a frame
+// whose border changed is a new frame.
+TEST(VideoTest, BorderFollowsTheBeamOnEveryLineButTheRetrace)
+{
+    power_on();
+    fill_with_colour_1();
+    run_to(2 * pc::FRAME_TICKS);
+    const uint64_t frame = 2 * pc::FRAME_TICKS;
+    gate_array_write_at(frame + line_start(120) + 20, 0x02, 4); // red
+    gate_array_write_at(frame + line_start(210) + 20, 0x02, 1); // blue, below the picture
+    mode_control_write_at(frame + line_start(215) + 20, 0x03);
+    mode_control_write_at(frame + line_start(216) + 20, 0x0B);
+    gate_array_write_at(frame + line_start(230) + 20, 0x02, 14); // yellow, in the retrace
+    auto third = frame_ending(frame);
+    EXPECT_EQ(pc::video_unchanged_since(), 3u);
+    struct Band {
+        int first, last;
+        uint32_t colour;
+    };
+    // clang-format off
+    const Band bands[] = {
+        {0, 119, BLACK}, {120, 209, RED}, {210, 214, BLUE}, {215, 215, BLACK},
+        {216, 223, BLUE}, {224, 249, BLACK}, {250, 261, YELLOW},
+    };
+    // clang-format on
+    for (const Band& b : bands)
+        for (int line = b.first; line <= b.last; ++line)
+            ASSERT_EQ(border_colour(*third, line), b.colour) << "line " << line;
+    for (int y = 0; y < 200; ++y)
+        ASSERT_EQ(line_colour(*third, y), BLUE) << "the picture keeps its colours, line " << y;
+
+    // The next frame starts yellow, so it is new as well; the one after it is the same.
+    auto fourth = frame_ending(frame + pc::FRAME_TICKS);
+    EXPECT_EQ(pc::video_unchanged_since(), 4u);
+    for (int line = 0; line < 262; ++line)
+        ASSERT_EQ(border_colour(*fourth, line), line >= 224 && line < 250 ? BLACK : YELLOW)
+            << "line " << line;
+    frame_ending(frame + 2 * pc::FRAME_TICKS);
+    EXPECT_EQ(pc::video_unchanged_since(), 4u);
+}
+
 TEST(VideoTest, UnchangedSinceNamesTheOldestFrameThatLooksLikeTheLast)
 {
     constexpr size_t BYTE = 0x2000 + 160 * 25 + 7; // line 101, pixels 14 and 15
@@ -526,8 +574,8 @@ TEST(VideoTest, UnchangedSinceNamesTheOldestFrameThatLooksLikeTheLast)
         {"palette entry 1 given the colour it has", [](uint64_t frame) {
              gate_array_write_at(frame + line_start(120) + 20, 0x11, 1);
          }, false, false},
-        {"the border", [](uint64_t frame) {
-             gate_array_write_at(frame + line_start(120) + 20, 0x02, 4);
+        {"register 3, which nothing shows", [](uint64_t frame) {
+             gate_array_write_at(frame + line_start(120) + 20, 0x03, 4);
          }, false, false},
         {"the video signal off for line 50", [](uint64_t frame) {
              mode_control_write_at(frame + line_start(50) + 20, 0x03);

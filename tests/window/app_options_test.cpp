@@ -66,9 +66,9 @@ TEST(AppOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram)
     const CommandRun help = run("--scale 2 --help");
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.rfind("usage: pictavel-suite [OPTION]...\n", 0), 0u) << help.out;
-    for (const char* option :
-        { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen", "--square-pixels",
-            "--headless", "--script FILE", "--help", "--version", "F11", "F12" }) {
+    for (const char* option : { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen",
+             "--square-pixels", "--no-border", "--headless", "--script FILE", "--help", "--version",
+             "F11", "F12", "Shift+F12" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }
@@ -82,7 +82,7 @@ TEST(AppOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram)
 TEST(AppOptionsTest, GoodOptionsAreTakenAndWithoutADisplayTheWindowIsWhatFails)
 {
     const CommandRun r
-        = run("--disk /tmp --print-dir /tmp --scale 10 --fullscreen --square-pixels");
+        = run("--disk /tmp --print-dir /tmp --scale 10 --fullscreen --square-pixels --no-border");
     EXPECT_EQ(r.exit_code, 69);
     EXPECT_NE(r.out.find("pictavel-suite: cannot open a window"), std::string::npos) << r.out;
 }

@@ -241,7 +241,9 @@ protected:
                 if (w > 0 && h > 0) {
                     window_x = x;
                     window_y = y;
-                    rect = host::picture_rect(w, h, false);
+                    window_w = w;
+                    window_h = h;
+                    rect = host::screen_layout(w, h, screen_options).picture;
                     return true;
                 }
             }
@@ -314,7 +316,8 @@ protected:
     std::filesystem::path disk;
     Child xvfb, suite;
     std::string display, window_id;
-    int window_x = 0, window_y = 0;
+    int window_x = 0, window_y = 0, window_w = 0, window_h = 0;
+    host::ScreenOptions screen_options; // what the launcher was started with
     host::PictureRect rect;
 };
 
@@ -487,7 +490,9 @@ pc::Frame headless_title(const std::filesystem::path& disk)
 TEST_F(SuiteInWindowTest, AResizedWindowKeepsASharpPictureAndTheMouseBesideItIsAtItsEdge)
 {
     const pc::Frame title = headless_title(disk);
-    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    // Without the border the picture alone fills the window's height.
+    screen_options.border = false;
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string(), "--no-border" });
     ASSERT_TRUE(find_window());
     xdotool("windowsize " + window_id + " 1000 500");
     for (int i = 0; i < 50 && rect.w != 666; ++i) {

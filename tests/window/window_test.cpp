@@ -1,5 +1,5 @@
-// The window's pieces a user meets: where the picture sits in a window of any size, which
-// picture pixel the mouse is on, what typed characters reach the PC, and F12's file names.
+// The window's pieces a user meets: what typed characters reach the PC, and F12's file
+// names. Where the picture sits in the window is tests/host/screen_layout_test.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,63 +8,6 @@
 #include "host/window.h"
 
 namespace {
-
-TEST(WindowLayoutTest, PictureIsTheLargestCentredRectangleOfItsShape)
-{
-    struct Case {
-        int window_w, window_h;
-        bool square;
-        host::PictureRect expected;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {960,  720,  false, {0,   0,   960,  720}},  // the default size: 4:3, pixels 1.2 tall
-        {960,  600,  true,  {0,   0,   960,  600}},  // square pixels: 8:5
-        {1280, 720,  false, {160, 0,   960,  720}},  // wide window: bars left and right
-        {960,  1000, false, {0,   140, 960,  720}},  // tall window: bars above and below
-        {1920, 1080, true,  {96,  0,   1728, 1080}},
-        {321,  241,  false, {0,   0,   321,  240}},  // odd sizes round down, never spill over
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.window_w) + "x" + std::to_string(c.window_h));
-        const host::PictureRect r = host::picture_rect(c.window_w, c.window_h, c.square);
-        EXPECT_EQ(r.x, c.expected.x);
-        EXPECT_EQ(r.y, c.expected.y);
-        EXPECT_EQ(r.w, c.expected.w);
-        EXPECT_EQ(r.h, c.expected.h);
-    }
-    const host::PictureRect size = host::window_default_size(3, false);
-    EXPECT_EQ(size.w, 960);
-    EXPECT_EQ(size.h, 720);
-}
-
-TEST(WindowLayoutTest, MouseIsOnThePixelUnderItAndAtTheNearestEdgeOutside)
-{
-    const host::PictureRect rect = host::picture_rect(1280, 720, false); // x 160 to 1119
-    struct Case {
-        int window_x, window_y;
-        int pixel_x, pixel_y;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {160,  0,   0,   0},    // the top-left window pixel of the picture
-        {162,  3,   0,   0},    // still inside picture pixel (0, 0): 3 x 3.6 window pixels
-        {163,  4,   1,   1},
-        {1119, 719, 319, 199},  // bottom right
-        {20,   360, 0,   100},  // left of the picture: its left edge
-        {1270, -50, 319, 0},    // beyond the right and above the window
-        {640,  900, 160, 199},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.window_x) + "," + std::to_string(c.window_y));
-        double x = -1, y = -1;
-        host::picture_position(rect, c.window_x, c.window_y, x, y);
-        EXPECT_EQ(int(x), c.pixel_x);
-        EXPECT_EQ(int(y), c.pixel_y);
-    }
-}
 
 TEST(WindowKeyboardTest, TypedCharactersArriveAsThePcTypesThem)
 {
