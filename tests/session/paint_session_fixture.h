@@ -52,6 +52,7 @@ protected:
     void start(bool shipped_titles = true, bool record_sound = false)
     {
         host::HeadlessOptions options;
+        options.screen = screen_options;
         options.machine.disk_dir = disk.string();
         if (shipped_titles)
             options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
@@ -207,6 +208,7 @@ protected:
     }
 
     std::filesystem::path disk;
+    host::ScreenOptions screen_options; // how the runner's framed pictures are laid out
     std::unique_ptr<host::HeadlessRunner> runner;
     const pc::Frame* frame = nullptr;
     uint64_t frame_ticks = 0;

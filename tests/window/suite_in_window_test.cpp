@@ -601,4 +601,55 @@ TEST_F(SuiteInWindowTest, ThePaintProgramAloneEndsWithItsCodeOrWhenItsWindowIsCl
     }
 }
 
+// Palette entry 0 set to blue in the colour menu: the window's border around the picture
+// turns blue with it; with --no-border the window is the picture alone.
+TEST_F(SuiteInWindowTest, BlueForColourZeroFramesThePictureUnlessTheBorderIsLeftOut)
+{
+    const pc::Frame title = headless_title(disk);
+    for (const bool border : { true, false }) {
+        SCOPED_TRACE(border ? "with the border" : "--no-border");
+        screen_options.border = border;
+        std::vector<std::string> args = { PICTAVEL_PATH, "--disk", disk.string() };
+        if (!border)
+            args.push_back("--no-border");
+        suite = spawn(args);
+        ASSERT_TRUE(find_window());
+        // The picture 960 x 720 at scale 3, with 87 pixels each side, 43 rows above, 86 below.
+        EXPECT_EQ(window_w, border ? 1134 : 960);
+        EXPECT_EQ(window_h, border ? 849 : 720);
+        EXPECT_EQ(rect.x, border ? 87 : 0);
+        EXPECT_EQ(rect.y, border ? 43 : 0);
+        int differ = 0;
+        wait_for_picture(title, 0, differ);
+        EXPECT_EQ(differ, 0) << "pixels of the title that differ";
+        const std::vector<std::string> steps = { "mousemove " + at(300, 160), "click 1", "key c",
+            "mousemove " + at(15, 180), "click 1", "mousemove " + at(100, 8), "click 1",
+            "key Escape", "mousemove " + at(160, 100) };
+        for (const std::string& step : steps) {
+            xdotool(step);
+            std::this_thread::sleep_for(step.rfind("key", 0) == 0 ? 800ms : 300ms);
+        }
+        std::optional<Screenshot> s = screenshot();
+        ASSERT_TRUE(s.has_value());
+        int frame_blue = 0, frame_other = 0, picture_blue = 0;
+        for (int y = 0; y < window_h; ++y)
+            for (int x = 0; x < window_w; ++x) {
+                const bool picture
+                    = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+                const bool blue = s->at(window_x + x, window_y + y) == 0x0000AAu;
+                if (picture)
+                    picture_blue += blue;
+                else
+                    (blue ? frame_blue : frame_other) += 1;
+            }
+        EXPECT_GE(picture_blue, rect.w * rect.h - 1'000)
+            << "the blank picture, blue, and the crosshair";
+        EXPECT_EQ(frame_other, 0);
+        EXPECT_EQ(frame_blue, border ? 1134 * 849 - 960 * 720 : 0);
+        ask_window_to_close();
+        const std::optional<int> code = suite.wait_for_exit(3s);
+        ASSERT_TRUE(code.has_value());
+    }
+}
+
 } // namespace
