@@ -43,8 +43,9 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "the window did not open" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The screen position of picture pixel (x, y) in the default 960 x 720 window.
-at() { echo $((X + $1 * 3 + 1)) $((Y + ($2 * 36 + 18) / 10)); }
+# The screen position of picture pixel (x, y) in the default window: the 960 x 720 picture
+# inside the monitor's border, 87 pixels from the left and 43 from the top.
+at() { echo $((X + 87 + $1 * 3 + 1)) $((Y + 43 + ($2 * 36 + 18) / 10)); }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$suite_pid/stat"; }
 hz=$(getconf CLK_TCK)
