@@ -23,9 +23,12 @@ namespace {
         put_u16_le(out, v >> 16);
     }
 
+    // Byte by byte like the numbers: a range insert here sets off a false overflow warning in
+    // GCC 12's link-time optimiser.
     void put_tag(std::vector<uint8_t>& out, const char* tag)
     {
-        out.insert(out.end(), tag, tag + 4);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(tag[i]));
     }
 
     uint32_t get_u16_le(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
