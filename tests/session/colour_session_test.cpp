@@ -213,12 +213,7 @@ TEST_F(ColourSessionTest, ResetGivesBackTheStartColoursAndTheNumberKeysDoNothing
     // The picture comes back in the start colours: a stroke of index 4 is red again.
     key("Esc", 800);
     EXPECT_EQ(program.menu_shown, 0) << "Esc leaves for the picture, not the menu";
-    land(100, 100);
-    runner->press(0);
-    runner->run_ms(100);
-    land(160, 100);
-    runner->release(0);
-    runner->run_ms(200);
+    stroke(100, 100, 130, 100, 160, 100);
     land(100, 50);
     EXPECT_GT(count_seen(100, 99, 160, 101, rgbi(4)), 50);
 }
@@ -237,12 +232,7 @@ TEST_F(ColourSessionTest, EveryWayOutReturnsToThePictureWhichShowsTheNewColours)
     // Esc from the menu: straight to picture mode, drawing in index 4, shown light magenta.
     key("Esc", 800);
     EXPECT_EQ(program.menu_shown, 0);
-    land(60, 60);
-    runner->press(0);
-    runner->run_ms(100);
-    land(200, 60);
-    runner->release(0);
-    runner->run_ms(200);
+    stroke(60, 60, 130, 60, 200, 60);
     land(100, 150);
     int index_4 = 0;
     for (int x = 60; x <= 200; ++x)
@@ -355,13 +345,7 @@ TEST_F(ColourSessionTest, APaintedPatternReplacesTheTouchedOneAndDrawsFromThenOn
         for (int x = swatch_left(20) + 2; x <= swatch_left(20) + 12; ++x)
             ASSERT_EQ(pixel(x, y), painted(x, y)) << "swatch 20 at " << x << "," << y;
     key("Space");
-    land(60, 60);
-    runner->press(0);
-    runner->run_ms(100);
-    land(200, 90);
-    land(250, 150);
-    runner->release(0);
-    runner->run_ms(200);
+    stroke(60, 60, 200, 90, 250, 150);
     land(30, 180);
     int fives = 0, twos = 0;
     for (int y = 0; y < 170; ++y)
