@@ -1,7 +1,7 @@
 // The colour menu and the pattern editor as a user meets them: the palette bands of their
 // screens in every frame, choosing colours and resetting them, painting and replacing a
-// pattern and drawing with it, the ways out; and the border the monitor shows around the
-// picture in the colour of palette entry 0.
+// pattern and drawing and filling with it, the ways out; and the border the monitor shows
+// around the picture in the colour of palette entry 0.
 #include <array>
 #include <memory>
 
@@ -290,7 +290,7 @@ TEST_F(ColourSessionTest, PatternEditorShowsItsTwoPalettesInEveryFrame)
     }
 }
 
-TEST_F(ColourSessionTest, APaintedPatternReplacesTheTouchedOneAndDrawsFromThenOn)
+TEST_F(ColourSessionTest, APaintedPatternReplacesTheTouchedOneAndDrawsAndFillsFromThenOn)
 {
     start_to_menu();
     key("-", 800);
@@ -356,6 +356,20 @@ TEST_F(ColourSessionTest, APaintedPatternReplacesTheTouchedOneAndDrawsFromThenOn
             }
     EXPECT_GT(fives, 20);
     EXPECT_GT(twos, 60);
+
+    // Fill, by its key: the blank picture around the stroke takes the new pattern too.
+    key("f");
+    touch(20, 20);
+    land(300, 180);
+    int filled = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (std::abs(x - 300) <= 28 && std::abs(y - 180) <= 24)
+                continue; // the fill cursor
+            ASSERT_EQ(pixel(x, y), painted(x, y)) << x << "," << y;
+            ++filled;
+        }
+    EXPECT_GT(filled, 60'000);
 }
 
 TEST_F(ColourSessionTest, SpaceAbandonsAnEditAndEscLeavesOnlyFromTheFirstPhase)
