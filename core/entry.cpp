@@ -12,6 +12,8 @@
 #include "input/tablet.h"
 #include "machine/pc.h"
 #include "picfile/dos_file.h"
+#include "picfile/pic_codec.h"
+#include "picfile/picture_file.h"
 #include "ui/confirmation.h"
 #include "ui/text.h"
 
@@ -62,6 +64,8 @@ void reset_program_state(const ProgramInfo& info)
     text_state = {};
     reset_confirmation_screens();
     dos_file = {};
+    pic_codec = {};
+    pic_file = {};
     // The program's own: the paint program's tool menu and title, the show's menu.
     if (info.reset_own_state != nullptr)
         info.reset_own_state();

@@ -13,6 +13,7 @@
 #include "draw/shapes.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
+#include "picfile/storage_menu.h"
 #include "tools/colour_menu.h"
 #include "tools/mirror_menu.h"
 #include "tools/pattern_editor.h"
@@ -24,6 +25,7 @@ const ProgramInfo PAINT_PROGRAM = {
     .name = "Pictavel", .title_file = "pvtitle", .learn_calibration = false,
     .picture_display_sets_mode = true, .click_on_picture_read = true, .message_row = 168,
     .reset_own_state = reset_paint_program, .select_tool = make_current_tool,
+    .show_menu_screen = show_storage_panel,
 };
 // clang-format on
 
@@ -43,6 +45,7 @@ void activate_modifiers()
 void reset_paint_program()
 {
     reset_tool_menu();
+    reset_storage_menu();
     shapes = {};
     band = {};
     reset_mirror_panel();

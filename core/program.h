@@ -23,6 +23,9 @@ struct ProgramInfo {
     // What panel_dispatch does with a hit on a BUTTON_SELECTABLE record: the paint program
     // makes it the current tool. Null: such a hit only answers 1.
     void (*select_tool)(PanelRecord& record);
+    // The menu screen a picture read or write that failed after changing the screen shows
+    // again before its message: the storage menu, the show menu. Null: none.
+    void (*show_menu_screen)();
 };
 
 // Set by reset_program_state; null before the first reset.

@@ -82,8 +82,5 @@ void zoom_command(PanelRecord& row);
 void spray_command(PanelRecord& row);
 void colour_menu(PanelRecord& row);
 void pattern_editor(PanelRecord& row);
-void storage_menu(PanelRecord& row);
 void brush_command(PanelRecord& row);
 void toggle_points_mode(PanelRecord& row);
-void load_scratch_picture(PanelRecord& row);
-void save_scratch_picture(PanelRecord& row);

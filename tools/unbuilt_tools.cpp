@@ -21,6 +21,3 @@ void unbuilt_tool()
 void copy_tool(PanelRecord&) { unbuilt_tool(); }
 void text_tool(PanelRecord&) { unbuilt_tool(); }
 
-void storage_menu(PanelRecord&) { error_tone(); }
-void load_scratch_picture(PanelRecord&) { error_tone(); }
-void save_scratch_picture(PanelRecord&) { error_tone(); }

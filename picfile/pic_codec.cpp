@@ -1,0 +1,613 @@
+// The .PIC format: the header codec, the visiting orders, the run-length compressor and
+// decompressor, and whole files over memory. The passes go along the region a line at a
+// time (a byte column of methods 1 and 3, a row of 2 and 4, one phase of it for the
+// interleaved methods) so that the inner loops are plain array walks.
+#include "picfile/pic_codec.h"
+
+#include <cstring>
+
+#include "core/program.h"
+#include "display/data_segment.h"
+#include "display/video.h"
+
+PicCodecState pic_codec;
+
+namespace {
+
+// The longest line of a region: a byte column of 200 rows.
+constexpr int LINE_MAX_BYTES = REGION_MAX_ROWS;
+
+uint16_t get_u16_le(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void put_u16_le(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v & 0xFF);
+    p[1] = uint8_t(v >> 8);
+}
+
+bool column_major(uint8_t method)
+{
+    return method == METHOD_COLUMNS || method == METHOD_COLUMNS_INTERLEAVED;
+}
+
+bool interleaved(uint8_t method)
+{
+    return method == METHOD_COLUMNS_INTERLEAVED || method == METHOD_ROWS_INTERLEAVED;
+}
+
+// From the end of one line to the start of the next: the wrapping part of each method's
+// step. False when the region is finished.
+bool next_line(uint8_t method)
+{
+    PicCodecState& s = pic_codec;
+    switch (method) {
+    case METHOD_COLUMNS:
+        s.row = s.first_row;
+        ++s.column;
+        return s.column < s.end_column;
+    case METHOD_ROWS:
+        s.column = s.first_column;
+        ++s.row;
+        return s.row < s.end_row;
+    case METHOD_COLUMNS_INTERLEAVED:
+        for (;;) {
+            if (s.phase)
+                ++s.column;
+            s.phase ^= 1;
+            s.row = uint16_t(s.first_row + s.phase);
+            if (s.column >= s.end_column)
+                return false;
+            // A region one row high has no odd rows: that phase is passed over.
+            if (s.row < s.end_row)
+                return true;
+        }
+    case METHOD_ROWS_INTERLEAVED:
+        for (;;) {
+            if (s.phase)
+                ++s.row;
+            s.phase ^= 1;
+            s.column = uint16_t(s.first_column + s.phase);
+            if (s.row >= s.end_row)
+                return false;
+            if (s.column < s.end_column)
+                return true;
+        }
+    default:
+        return false;
+    }
+}
+
+// Positions in the line that starts at the current position.
+int line_length(uint8_t method)
+{
+    const PicCodecState& s = pic_codec;
+    const int step = interleaved(method) ? 2 : 1;
+    const int left = column_major(method) ? s.end_row - s.row : s.end_column - s.column;
+    return (left + step - 1) / step;
+}
+
+// The line at the current position, read from a page laid out like video memory.
+void gather_line(const uint8_t* page, uint8_t method, uint8_t* line, int n)
+{
+    const PicCodecState& s = pic_codec;
+    const uint16_t* row_offset = video.row_offset;
+    const int step = interleaved(method) ? 2 : 1;
+    if (column_major(method)) {
+        for (int i = 0, r = s.row; i < n; ++i, r += step)
+            line[i] = page[row_offset[r] + s.column];
+    } else if (step == 1) {
+        std::memcpy(line, page + row_offset[s.row] + s.column, size_t(n));
+    } else {
+        const uint8_t* p = page + row_offset[s.row] + s.column;
+        for (int i = 0; i < n; ++i)
+            line[i] = p[2 * i];
+    }
+}
+
+// Places the line's first n bytes from the current position on: a byte as it stands, or
+// widened, its four 2-bit pixels p0..p3 (bits 7-6 to 1-0) becoming the bytes p0 p1 and
+// p2 p3 at byte columns 2x and 2x + 1.
+void place_line(uint8_t* page, uint8_t method, uint8_t placement, const uint8_t* line, int n)
+{
+    const PicCodecState& s = pic_codec;
+    const uint16_t* row_offset = video.row_offset;
+    const int step = interleaved(method) ? 2 : 1;
+    if (placement == PLACEMENT_WIDENED) {
+        for (int i = 0; i < n; ++i) {
+            const int r = column_major(method) ? s.row + i * step : s.row;
+            const int x = column_major(method) ? s.column : s.column + i * step;
+            const uint8_t v = line[i];
+            uint8_t* p = page + row_offset[r] + 2 * x;
+            p[0] = uint8_t((v >> 6) << 4 | ((v >> 4) & 3));
+            p[1] = uint8_t(((v >> 2) & 3) << 4 | (v & 3));
+        }
+    } else if (column_major(method)) {
+        for (int i = 0, r = s.row; i < n; ++i, r += step)
+            page[row_offset[r] + s.column] = line[i];
+    } else if (step == 1) {
+        std::memcpy(page + row_offset[s.row] + s.column, line, size_t(n));
+    } else {
+        uint8_t* p = page + row_offset[s.row] + s.column;
+        for (int i = 0; i < n; ++i)
+            p[2 * i] = line[i];
+    }
+}
+
+// The compressor's single pass: a pending byte p, its count k and one of three states,
+// fed a line at a time. Each run's control byte has its place reserved when the run opens;
+// its bytes are written behind it as they come.
+enum RunState : uint8_t { NO_BYTE_YET, START, REPEAT, LITERAL };
+
+template <bool STORE> struct RunWriter {
+    uint8_t* out = nullptr;
+    uint32_t capacity = 0;
+    uint32_t count = 0; // bytes produced, reserved control places included
+    uint32_t control_at = 0;
+    uint32_t k = 0;
+    uint8_t p = 0;
+    RunState state = NO_BYTE_YET;
+    bool storing = STORE; // false once the body outgrows the room: then it only counts
+
+    void put(uint8_t b)
+    {
+        if (STORE && storing) {
+            if (count < capacity)
+                out[count] = b;
+            else
+                storing = false;
+        }
+        ++count;
+    }
+    void reserve()
+    {
+        control_at = count;
+        ++count;
+    }
+    void close(bool literal, uint32_t n)
+    {
+        if (n <= SHORT_RUN_MAX) {
+            if (STORE && storing)
+                out[control_at] = uint8_t(literal ? n | LITERAL_RUN : n);
+            return;
+        }
+        // The long form takes two more bytes: what was written behind the control byte
+        // moves up by two.
+        if (STORE && storing) {
+            if (count + 2 > capacity) {
+                storing = false;
+            } else {
+                std::memmove(out + control_at + 3, out + control_at + 1, count - control_at - 1);
+                out[control_at] = literal ? LITERAL_RUN : 0;
+                out[control_at + 1] = uint8_t(n >> 8);
+                out[control_at + 2] = uint8_t(n & 0xFF);
+            }
+        }
+        count += 2;
+    }
+
+    void feed(const uint8_t* s, int n)
+    {
+        int i = 0;
+        while (i < n) {
+            switch (state) {
+            case NO_BYTE_YET:
+                reserve();
+                p = s[i++];
+                k = 1;
+                state = START;
+                break;
+            case START: {
+                const uint8_t b = s[i++];
+                if (b == p) {
+                    state = REPEAT;
+                    k = 2;
+                } else {
+                    put(p);
+                    state = LITERAL;
+                    k = 2;
+                    p = b;
+                }
+                break;
+            }
+            case REPEAT: {
+                const int from = i;
+                while (i < n && s[i] == p)
+                    ++i;
+                k += uint32_t(i - from);
+                if (i < n) {
+                    put(p);
+                    close(false, k);
+                    reserve();
+                    p = s[i++];
+                    k = 1;
+                    state = START;
+                }
+                break;
+            }
+            case LITERAL:
+                while (i < n && s[i] != p) {
+                    put(p);
+                    ++k;
+                    p = s[i++];
+                }
+                if (i < n) {
+                    // b = p: the literal run closes with the bytes written so far, and p
+                    // and b open a repeat run.
+                    ++i;
+                    close(true, k - 1);
+                    reserve();
+                    state = REPEAT;
+                    k = 2;
+                }
+                break;
+            }
+        }
+    }
+
+    void finish()
+    {
+        switch (state) {
+        case NO_BYTE_YET:
+            return;
+        case START:
+            put(p);
+            close(false, 1); // a lone last byte is a repeat run of 1, not a literal
+            return;
+        case REPEAT:
+            put(p);
+            close(false, k);
+            return;
+        case LITERAL:
+            put(p);
+            close(true, k);
+            return;
+        }
+    }
+};
+
+template <bool STORE>
+uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint32_t capacity)
+{
+    RunWriter<STORE> writer;
+    writer.out = body;
+    writer.capacity = capacity;
+    if (visit_start(method)) {
+        uint8_t line[LINE_MAX_BYTES];
+        do {
+            const int n = line_length(method);
+            gather_line(page, method, line, n);
+            writer.feed(line, n);
+        } while (next_line(method));
+    }
+    writer.finish();
+    return writer.count;
+}
+
+// The decompressor's input: the current run, taken from the body as it is needed.
+struct RunReader {
+    const uint8_t* body = nullptr;
+    uint32_t length = 0;
+    uint32_t index = 0;
+    uint32_t remaining = 0; // positions the current run still fills
+    bool literal = false;
+    uint8_t value = 0; // a repeat run's byte
+
+    // Fills up to n bytes of `line`; fewer when a byte is needed beyond the body.
+    int fill(uint8_t* line, int n)
+    {
+        int done = 0;
+        while (done < n) {
+            if (remaining == 0) {
+                if (index >= length)
+                    return done;
+                const uint8_t c = body[index++];
+                uint32_t count = c & RUN_COUNT_BITS;
+                if (count == 0) {
+                    if (length - index < 2)
+                        return done;
+                    count = uint32_t(body[index] << 8 | body[index + 1]);
+                    index += 2;
+                    if (count == 0)
+                        count = LONG_COUNT_ZERO;
+                }
+                literal = (c & LITERAL_RUN) != 0;
+                if (!literal) {
+                    if (index >= length)
+                        return done;
+                    value = body[index++];
+                }
+                remaining = count;
+            }
+            uint32_t m = uint32_t(n - done);
+            if (m > remaining)
+                m = remaining;
+            if (literal) {
+                const uint32_t available = length - index;
+                const bool runs_out = available < m;
+                if (runs_out)
+                    m = available;
+                std::memcpy(line + done, body + index, m);
+                index += m;
+                remaining -= m;
+                done += int(m);
+                if (runs_out)
+                    return done;
+            } else {
+                std::memset(line + done, value, m);
+                remaining -= m;
+                done += int(m);
+            }
+        }
+        return done;
+    }
+};
+
+} // namespace
+
+void get_pic_header(const uint8_t* bytes, PicHeader& h)
+{
+    std::memcpy(h.signature, bytes, 4);
+    h.body_offset = get_u16_le(bytes + 4);
+    h.reserved = bytes[6];
+    h.method = bytes[7];
+    h.video_mode = bytes[8];
+    h.first_column = get_u16_le(bytes + 9);
+    h.end_column = get_u16_le(bytes + 11);
+    h.first_row = get_u16_le(bytes + 13);
+    h.end_row = get_u16_le(bytes + 15);
+    h.palette_size_flag = bytes[17];
+    std::memcpy(h.palette, bytes + 18, 16);
+    h.body_end = get_u16_le(bytes + 34);
+    h.reserved_end[0] = bytes[36];
+    h.reserved_end[1] = bytes[37];
+}
+
+void put_pic_header(const PicHeader& h, uint8_t* bytes)
+{
+    std::memcpy(bytes, h.signature, 4);
+    put_u16_le(bytes + 4, h.body_offset);
+    bytes[6] = h.reserved;
+    bytes[7] = h.method;
+    bytes[8] = h.video_mode;
+    put_u16_le(bytes + 9, h.first_column);
+    put_u16_le(bytes + 11, h.end_column);
+    put_u16_le(bytes + 13, h.first_row);
+    put_u16_le(bytes + 15, h.end_row);
+    bytes[17] = h.palette_size_flag;
+    std::memcpy(bytes + 18, h.palette, 16);
+    put_u16_le(bytes + 34, h.body_end);
+    bytes[36] = h.reserved_end[0];
+    bytes[37] = h.reserved_end[1];
+}
+
+uint16_t measure_text_block(const uint8_t* block)
+{
+    uint16_t length = 0;
+    for (int i = 0; i < TEXT_BLOCK_STRINGS; ++i) {
+        uint16_t n = 0;
+        while (n < TEXT_STRING_MAX_BYTES && block[length + n] != 0)
+            ++n;
+        if (n < TEXT_STRING_MAX_BYTES)
+            ++n; // its NUL
+        length = uint16_t(length + n);
+    }
+    return length;
+}
+
+bool visit_start(uint8_t method)
+{
+    PicCodecState& s = pic_codec;
+    s.column = s.first_column;
+    s.row = s.first_row;
+    s.phase = 0;
+    return method >= METHOD_COLUMNS && method <= LAST_METHOD && s.first_column < s.end_column
+        && s.first_row < s.end_row;
+}
+
+bool visit_step(uint8_t method)
+{
+    PicCodecState& s = pic_codec;
+    const int step = interleaved(method) ? 2 : 1;
+    if (column_major(method)) {
+        s.row = uint16_t(s.row + step);
+        if (s.row < s.end_row)
+            return true;
+    } else {
+        s.column = uint16_t(s.column + step);
+        if (s.column < s.end_column)
+            return true;
+    }
+    return next_line(method);
+}
+
+uint16_t compress_page(const uint8_t* page, uint8_t method, uint8_t* body, uint32_t capacity)
+{
+    pic_codec.counting_only = body == nullptr;
+    const uint32_t n = body == nullptr ? compress_lines<false>(page, method, nullptr, 0)
+                                       : compress_lines<true>(page, method, body, capacity);
+    // A region of at most 32,000 bytes never yields 65,536: runs cost at most 4 bytes for 3.
+    pic_codec.output_count = uint16_t(n);
+    return pic_codec.output_count;
+}
+
+void choose_method_for(const uint8_t* page, uint8_t* body)
+{
+    uint16_t lengths[LAST_METHOD + 1] = { RAW_BODY_BYTES };
+    for (uint8_t m = METHOD_COLUMNS; m <= LAST_METHOD; ++m)
+        lengths[m] = compress_page(page, m, nullptr, 0);
+    uint8_t best = METHOD_RAW;
+    for (uint8_t m = METHOD_COLUMNS; m <= LAST_METHOD; ++m) {
+        if (lengths[m] < lengths[best]) // strictly shorter: ties go to the lower method
+            best = m;
+    }
+    pic_codec.method = best;
+    pic_codec.body_length = lengths[best];
+    if (best != METHOD_RAW)
+        compress_page(page, best, body, RAW_BODY_BYTES);
+}
+
+uint16_t decompress_body(
+    const uint8_t* body, uint16_t body_length, uint8_t method, uint8_t placement, uint8_t* page)
+{
+    pic_codec.placement = placement;
+    pic_codec.input_index = 0;
+    if (method < METHOD_COLUMNS || method > LAST_METHOD)
+        return 1; // no visiting order to place the bytes in
+    RunReader reader;
+    reader.body = body;
+    reader.length = body_length;
+    uint16_t result = 0;
+    if (visit_start(method)) {
+        uint8_t line[LINE_MAX_BYTES];
+        do {
+            const int n = line_length(method);
+            const int got = reader.fill(line, n);
+            place_line(page, method, placement, line, got);
+            if (got < n) {
+                result = 1;
+                break;
+            }
+        } while (next_line(method));
+    }
+    pic_codec.input_index = uint16_t(reader.index);
+    return result;
+}
+
+uint16_t compress_region(uint8_t method, uint8_t counting_only)
+{
+    return compress_page(screen(), method, counting_only ? nullptr : picture_copy(),
+        PICTURE_COPY_BYTES);
+}
+
+void choose_method() { choose_method_for(screen(), picture_copy()); }
+
+uint16_t decompress_region(uint8_t method, uint8_t placement)
+{
+    return decompress_body(picture_copy(), pic_codec.body_length, method, placement, screen());
+}
+
+void take_pic_header(const uint8_t* bytes, PicFileState& kept, Palette& palette)
+{
+    PicHeader& h = kept.header;
+    get_pic_header(bytes, h);
+    PicCodecState& s = pic_codec;
+    // Both differences are taken unsigned, as 16-bit values.
+    s.text_length = uint16_t(h.body_offset - PIC_HEADER_BYTES);
+    s.body_length = uint16_t(h.body_end - h.body_offset);
+    s.method = h.method;
+    s.first_column = h.first_column;
+    s.end_column = h.end_column;
+    s.first_row = h.first_row;
+    s.end_row = h.end_row;
+    const int entries = h.palette_size_flag == 0 ? MENU_PALETTE_ENTRIES : 16;
+    for (int i = 0; i < entries; ++i)
+        palette[size_t(i)] = h.palette[i];
+}
+
+PicReadResult text_block_refusal()
+{
+    return pic_codec.text_length > TEXT_BLOCK_MAX_BYTES ? PIC_TOO_BIG : PIC_READ_OK;
+}
+
+PicReadResult body_refusal(uint8_t video_mode)
+{
+    const PicCodecState& s = pic_codec;
+    if (s.body_length > RAW_BODY_BYTES)
+        return PIC_TOO_BIG;
+    // Only the compressed methods place bytes by the region; a raw body ignores it.
+    if (s.method >= METHOD_COLUMNS && s.method <= LAST_METHOD) {
+        const uint16_t max_columns
+            = placement_for(video_mode) == PLACEMENT_WIDENED ? WIDENED_MAX_COLUMNS : REGION_MAX_COLUMNS;
+        if (s.end_column > max_columns || s.end_row > REGION_MAX_ROWS)
+            return PIC_TOO_BIG;
+    }
+    return PIC_READ_OK;
+}
+
+uint8_t placement_for(uint8_t video_mode)
+{
+    return video_mode == program.picture_video_mode || video_mode == 0 ? PLACEMENT_DIRECT
+                                                                       : PLACEMENT_WIDENED;
+}
+
+PicReadResult read_picture_memory(const uint8_t* file, size_t size, PicFileState& kept,
+    Palette& palette, uint8_t* page, uint8_t* body)
+{
+    if (size < PIC_HEADER_BYTES)
+        return PIC_PREMATURE_END;
+    take_pic_header(file, kept, palette);
+    if (const PicReadResult r = text_block_refusal(); r != PIC_READ_OK)
+        return r;
+    size_t at = PIC_HEADER_BYTES;
+    const uint16_t text_length = pic_codec.text_length;
+    std::memset(kept.text_block, 0, sizeof kept.text_block);
+    const size_t text_taken = size - at < text_length ? size - at : text_length;
+    std::memcpy(kept.text_block, file + at, text_taken);
+    if (text_taken < text_length)
+        return PIC_PREMATURE_END;
+    at += text_length;
+    if (const PicReadResult r = body_refusal(kept.header.video_mode); r != PIC_READ_OK)
+        return r;
+
+    const size_t left = size - at;
+    if (pic_codec.method == METHOD_RAW) {
+        // Bytes behind the 32,768 are not read.
+        const size_t n = left < RAW_BODY_BYTES ? left : RAW_BODY_BYTES;
+        std::memcpy(page, file + at, n);
+        return n < RAW_BODY_BYTES ? PIC_PREMATURE_END : PIC_READ_OK;
+    }
+    // Exactly the body length must be there: a file that ends early or runs on past its
+    // body end is refused.
+    const uint16_t body_length = pic_codec.body_length;
+    std::memcpy(body, file + at, left < body_length ? left : body_length);
+    if (left != body_length)
+        return PIC_PREMATURE_END;
+    const uint8_t placement = placement_for(kept.header.video_mode);
+    if (decompress_body(body, body_length, pic_codec.method, placement, page) != 0)
+        return PIC_DECOMPRESSION_ERROR;
+    return PIC_READ_OK;
+}
+
+void set_whole_region()
+{
+    PicCodecState& s = pic_codec;
+    s.first_column = 0;
+    s.end_column = uint16_t((video.max_x + 1) / video.pixels_per_byte);
+    s.first_row = 0;
+    s.end_row = uint16_t(video.max_y + 1);
+}
+
+void build_pic_header(PicHeader& h, const Palette& palette)
+{
+    const PicCodecState& s = pic_codec;
+    std::memcpy(h.signature, PIC_SIGNATURE, 4);
+    h.body_offset = uint16_t(PIC_HEADER_BYTES + s.text_length);
+    h.reserved = 0;
+    h.method = s.method;
+    h.video_mode = uint8_t(program.picture_video_mode);
+    h.first_column = s.first_column;
+    h.end_column = s.end_column;
+    h.first_row = s.first_row;
+    h.end_row = s.end_row;
+    h.palette_size_flag = 1;
+    for (int i = 0; i < 16; ++i)
+        h.palette[i] = palette[size_t(i)];
+    h.body_end = uint16_t(h.body_offset + s.body_length);
+}
+
+uint32_t write_picture_memory(
+    const uint8_t* page, const Palette& palette, PicFileState& kept, uint8_t* body, uint8_t* out)
+{
+    set_whole_region();
+    choose_method_for(page, body);
+    pic_codec.text_length = measure_text_block(kept.text_block);
+    build_pic_header(kept.header, palette);
+    put_pic_header(kept.header, out);
+    uint32_t at = PIC_HEADER_BYTES;
+    std::memcpy(out + at, kept.text_block, pic_codec.text_length);
+    at += pic_codec.text_length;
+    const uint8_t* from = pic_codec.method == METHOD_RAW ? page : body;
+    const uint32_t body_length = pic_codec.method == METHOD_RAW ? RAW_BODY_BYTES : pic_codec.body_length;
+    std::memcpy(out + at, from, body_length);
+    return at + body_length;
+}
