@@ -114,8 +114,9 @@ TEST_F(PictureFileTest, EveryPictureSavedLoadsBackPixelExactWithItsPalette)
         raster.picture_palette = FILE_PALETTE;
         write_picture("ROUND.PIC");
         ASSERT_EQ(program.resume_picture, 1);
-        if (kind == 3)
+        if (kind == 3) {
             EXPECT_EQ(read_file("ROUND.PIC")[7], METHOD_RAW);
+        }
 
         put_previous_picture();
         raster.picture_palette = standard_palette;
