@@ -4,6 +4,9 @@
 #include "picfile/picture_file.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -317,5 +320,53 @@ TEST_F(PictureFileTest, AFailedSaveShowsWhyAndKeepsTheEarlierFile)
         EXPECT_EQ(read_file("KEEP.PIC"), earlier) << "the earlier picture, byte for byte";
         EXPECT_EQ(picture_copy_bytes(), drawing) << "the user's picture stays";
         EXPECT_EQ(pc::dos_open_files(), 0);
+    }
+}
+
+// The fuzz corpus, each file read from the disk and from memory: the same answer, the same
+// palette and, when it loads, the same picture; and the answer each file was made for.
+TEST_F(PictureFileTest, TheFuzzCorpusReadsAlikeFromTheDiskAndFromMemory)
+{
+    struct Case {
+        const char* name;
+        PicReadResult result;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ONECOLOR", PIC_READ_OK}, {"DRAWING", PIC_READ_OK}, {"METHOD1", PIC_READ_OK},
+        {"METHOD2", PIC_READ_OK}, {"METHOD3", PIC_READ_OK}, {"METHOD4", PIC_READ_OK},
+        {"RAW", PIC_READ_OK}, {"WIDENED", PIC_READ_OK}, {"HEADCUT", PIC_PREMATURE_END},
+        {"TEXTCUT", PIC_PREMATURE_END}, {"BODYCUT", PIC_PREMATURE_END}, {"LONGER", PIC_PREMATURE_END},
+        {"ENDBELOW", PIC_TOO_BIG}, {"TOOBIG", PIC_TOO_BIG}, {"METHOD5", PIC_DECOMPRESSION_ERROR},
+        {"WIDEREG", PIC_TOO_BIG}, {"TEXTLONG", PIC_TOO_BIG}, {"OFFSLOW", PIC_TOO_BIG},
+        {"RUNSOUT", PIC_DECOMPRESSION_ERROR},
+    };
+    // clang-format on
+    const std::filesystem::path corpus = std::filesystem::path(PICTAVEL_SOURCE_DIR) / "fuzz/pic_corpus";
+    const char* messages[] = { nullptr, "Premature End of File", "Picture too Big", "Decompression Error on F.PIC" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ifstream in(corpus / (std::string(c.name) + ".PIC"), std::ios::binary);
+        const Bytes file { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        ASSERT_FALSE(file.empty());
+        PicFileState kept;
+        Palette palette = standard_palette;
+        Bytes page(32'768, 0), body(32'768);
+        EXPECT_EQ(read_picture_memory(file.data(), file.size(), kept, palette, page.data(), body.data()), c.result);
+
+        write_file("F.PIC", file);
+        fill_screen(0);
+        std::memset(picture_copy(), 0, PICTURE_COPY_BYTES);
+        raster.picture_palette = standard_palette;
+        program.resume_picture = 0;
+        if (c.result != PIC_READ_OK)
+            pc::keyboard_press(0x1C, 0x0D);
+        read_picture("F.PIC");
+        EXPECT_EQ(program.resume_picture, c.result == PIC_READ_OK);
+        EXPECT_EQ(raster.picture_palette, palette);
+        if (c.result == PIC_READ_OK)
+            EXPECT_EQ(picture_copy_bytes(), page);
+        else
+            EXPECT_EQ(screen_rows(168, 176), message_of(messages[c.result])) << messages[c.result];
     }
 }
