@@ -16,6 +16,9 @@ namespace {
 
 // The longest line of a region: a byte column of 200 rows.
 constexpr int LINE_MAX_BYTES = REGION_MAX_ROWS;
+// The column-major methods go through the page eight byte columns at a time: each row's
+// eight bytes are one short copy, where a column alone would touch a cache line a byte.
+constexpr int BLOCK_COLUMNS = 8;
 
 uint16_t get_u16_le(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
@@ -81,9 +84,91 @@ bool next_line(uint8_t method)
 int line_length(uint8_t method)
 {
     const PicCodecState& s = pic_codec;
-    const int step = interleaved(method) ? 2 : 1;
     const int left = column_major(method) ? s.end_row - s.row : s.end_column - s.column;
-    return (left + step - 1) / step;
+    return interleaved(method) ? (left + 1) >> 1 : left;
+}
+
+// Eight byte columns of the region's rows, kept row by row.
+struct ColumnBlock {
+    uint8_t cells[REGION_MAX_ROWS][BLOCK_COLUMNS];
+    uint16_t first_column = 0;
+    int width = 0;
+};
+
+// The block of columns from `column` on, at most to the region's end.
+void start_block(ColumnBlock& block, uint16_t column)
+{
+    const int left = pic_codec.end_column - column;
+    block.first_column = column;
+    block.width = left < BLOCK_COLUMNS ? left : BLOCK_COLUMNS;
+}
+
+// The same block as the page holds it.
+void load_block(const uint8_t* page, ColumnBlock& block, uint16_t column)
+{
+    const PicCodecState& s = pic_codec;
+    const uint16_t* row_offset = video.row_offset;
+    start_block(block, column);
+    if (block.width == BLOCK_COLUMNS) {
+        // A copy of constant size is a single move, not a call.
+        for (int r = s.first_row; r < s.end_row; ++r)
+            std::memcpy(block.cells[r - s.first_row], page + row_offset[r] + column, BLOCK_COLUMNS);
+        return;
+    }
+    for (int r = s.first_row; r < s.end_row; ++r)
+        for (int i = 0; i < block.width; ++i)
+            block.cells[r - s.first_row][i] = page[row_offset[r] + column + i];
+}
+
+// The block's first `width` columns back to the page.
+void store_block(uint8_t* page, const ColumnBlock& block, int width)
+{
+    const PicCodecState& s = pic_codec;
+    const uint16_t* row_offset = video.row_offset;
+    if (width == BLOCK_COLUMNS) {
+        for (int r = s.first_row; r < s.end_row; ++r)
+            std::memcpy(page + row_offset[r] + block.first_column, block.cells[r - s.first_row],
+                BLOCK_COLUMNS);
+        return;
+    }
+    for (int r = s.first_row; r < s.end_row; ++r)
+        for (int i = 0; i < width; ++i)
+            page[row_offset[r] + block.first_column + i] = block.cells[r - s.first_row][i];
+}
+
+// When the body runs out in the middle of a block, only what was decoded goes to the page:
+// the columns before the current one, and of the current one the even phase once the odd
+// one has begun and the first `got` positions of the current line.
+void store_decoded(uint8_t* page, const ColumnBlock& block, uint8_t method, int got)
+{
+    const PicCodecState& s = pic_codec;
+    const uint16_t* row_offset = video.row_offset;
+    store_block(page, block, s.column - block.first_column);
+    const int c = s.column - block.first_column;
+    const int step = interleaved(method) ? 2 : 1;
+    if (interleaved(method) && s.phase == 1) {
+        for (int r = s.first_row; r < s.end_row; r += 2)
+            page[row_offset[r] + s.column] = block.cells[r - s.first_row][c];
+    }
+    for (int i = 0, r = s.row; i < got; ++i, r += step)
+        page[row_offset[r] + s.column] = block.cells[r - s.first_row][c];
+}
+
+// The column line at the current position, from the block that holds its column.
+void gather_column(const ColumnBlock& block, uint8_t method, uint8_t* line, int n)
+{
+    const int step = interleaved(method) ? 2 : 1;
+    const int c = pic_codec.column - block.first_column;
+    for (int i = 0, r = pic_codec.row - pic_codec.first_row; i < n; ++i, r += step)
+        line[i] = block.cells[r][c];
+}
+
+void place_column(ColumnBlock& block, uint8_t method, const uint8_t* line, int n)
+{
+    const int step = interleaved(method) ? 2 : 1;
+    const int c = pic_codec.column - block.first_column;
+    for (int i = 0, r = pic_codec.row - pic_codec.first_row; i < n; ++i, r += step)
+        block.cells[r][c] = line[i];
 }
 
 // The line at the current position, read from a page laid out like video memory.
@@ -273,11 +358,23 @@ uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint
     writer.capacity = capacity;
     if (visit_start(method)) {
         uint8_t line[LINE_MAX_BYTES];
-        do {
-            const int n = line_length(method);
-            gather_line(page, method, line, n);
-            writer.feed(line, n);
-        } while (next_line(method));
+        if (column_major(method)) {
+            ColumnBlock block;
+            load_block(page, block, pic_codec.column);
+            do {
+                if (pic_codec.column >= block.first_column + block.width)
+                    load_block(page, block, pic_codec.column);
+                const int n = line_length(method);
+                gather_column(block, method, line, n);
+                writer.feed(line, n);
+            } while (next_line(method));
+        } else {
+            do {
+                const int n = line_length(method);
+                gather_line(page, method, line, n);
+                writer.feed(line, n);
+            } while (next_line(method));
+        }
     }
     writer.finish();
     return writer.count;
@@ -457,7 +554,32 @@ uint16_t decompress_body(
     reader.body = body;
     reader.length = body_length;
     uint16_t result = 0;
-    if (visit_start(method)) {
+    if (!visit_start(method)) {
+        // An empty region is full before the first byte.
+    } else if (column_major(method) && placement == PLACEMENT_DIRECT) {
+        // Decoded into a block of columns, written to the page when it is full.
+        uint8_t line[LINE_MAX_BYTES];
+        ColumnBlock block;
+        start_block(block, pic_codec.column);
+        for (;;) {
+            const int n = line_length(method);
+            const int got = reader.fill(line, n);
+            place_column(block, method, line, got);
+            if (got < n) {
+                store_decoded(page, block, method, got);
+                result = 1;
+                break;
+            }
+            if (!next_line(method)) {
+                store_block(page, block, block.width);
+                break;
+            }
+            if (pic_codec.column >= block.first_column + block.width) {
+                store_block(page, block, block.width);
+                start_block(block, pic_codec.column);
+            }
+        }
+    } else {
         uint8_t line[LINE_MAX_BYTES];
         do {
             const int n = line_length(method);

@@ -1,0 +1,203 @@
+// Saving and loading a picture in the .PIC format, beside the same 320 x 200 picture of 16
+// indexed colours encoded and decoded as PNG with libpng in the same run. A save is
+// choose_method (four counting passes) and the storing pass; a load is the whole file read
+// from memory (header, text block, decompression onto the page). Three kinds of picture:
+// one colour, a drawing, noise. Each benchmark reports its own time per operation and,
+// as `vs_png`, its ratio to the PNG operation timed right after it.
+//
+// Figures are in bench/README.md.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/program.h"
+#include "display/video.h"
+#include "machine/machine.h"
+#include "picfile/pic_codec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+enum Kind { ONE_COLOUR, DRAWING, NOISE };
+
+void start()
+{
+    pc::machine_power_on({});
+    reset_program_state(PAINT_PROGRAM);
+    set_video_mode(9);
+}
+
+// The picture as a page laid out like video memory.
+Bytes page_of(Kind kind)
+{
+    Bytes page(32'768, 0);
+    std::mt19937 random(1);
+    for (int y = 0; y < 200; ++y)
+        for (int c = 0; c < 160; ++c) {
+            uint8_t v = 0x33;
+            if (kind == DRAWING) {
+                // A sky, a sun, hills and a house: runs of all lengths, some texture.
+                const int x = 2 * c;
+                v = y < 120 ? 0x99 : 0x22;
+                if ((x - 250) * (x - 250) + (y - 40) * (y - 40) < 400)
+                    v = 0xEE;
+                if (y > 100 + (x % 64 < 32 ? x % 32 : 32 - x % 32) / 2 && y < 120)
+                    v = 0x2A;
+                if (x > 60 && x < 140 && y > 90 && y < 160)
+                    v = (x / 8 + y / 6) % 2 ? 0xCC : 0x44;
+                if ((x * 7 + y * 13) % 53 == 0)
+                    v = 0xF2;
+            } else if (kind == NOISE) {
+                v = uint8_t(random());
+            }
+            page[video.row_offset[y] + c] = v;
+        }
+    return page;
+}
+
+// The page as 200 rows of 160 bytes, two 4-bit pixels each, as PNG keeps them.
+Bytes rows_of(const Bytes& page)
+{
+    Bytes rows(200 * 160);
+    for (int y = 0; y < 200; ++y)
+        std::memcpy(&rows[size_t(y) * 160], &page[video.row_offset[y]], 160);
+    return rows;
+}
+
+struct PngOut {
+    Bytes bytes;
+};
+void png_write_to(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<PngOut*>(png_get_io_ptr(png));
+    out->bytes.insert(out->bytes.end(), data, data + n);
+}
+void png_flush_nothing(png_structp) { }
+
+Bytes png_encode(const Bytes& rows)
+{
+    PngOut out;
+    out.bytes.reserve(40'000);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, png_write_to, png_flush_nothing);
+    png_set_IHDR(png, info, 320, 200, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+        palette[i] = { png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8) };
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    for (int y = 0; y < 200; ++y)
+        png_write_row(png, &rows[size_t(y) * 160]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out.bytes;
+}
+
+struct PngIn {
+    const Bytes* bytes;
+    size_t at = 0;
+};
+void png_read_from(png_structp png, png_bytep data, png_size_t n)
+{
+    auto* in = static_cast<PngIn*>(png_get_io_ptr(png));
+    std::memcpy(data, in->bytes->data() + in->at, n);
+    in->at += n;
+}
+
+void png_decode(const Bytes& file, Bytes& rows)
+{
+    PngIn in { &file };
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &in, png_read_from);
+    png_read_info(png, info);
+    for (int y = 0; y < 200; ++y)
+        png_read_row(png, &rows[size_t(y) * 160], nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+// Seconds per call of `op`, over enough calls to take about 50 ms.
+template <typename Op> double seconds_per_call(const Op& op)
+{
+    int n = 1;
+    for (;;) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i)
+            op();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (s > 0.05)
+            return s / n;
+        n *= 2;
+    }
+}
+
+void report(benchmark::State& state, double ours_s, double png_s, size_t pic_bytes, size_t png_bytes)
+{
+    state.counters["us"] = ours_s * 1e6;
+    state.counters["png_us"] = png_s * 1e6;
+    state.counters["vs_png"] = ours_s / png_s;
+    state.counters["pic_bytes"] = double(pic_bytes);
+    state.counters["png_bytes"] = double(png_bytes);
+}
+
+void BM_Save(benchmark::State& state)
+{
+    start();
+    const Bytes page = page_of(Kind(state.range(0)));
+    Bytes body(32'768);
+    auto save = [&] {
+        set_whole_region();
+        choose_method_for(page.data(), body.data());
+        benchmark::DoNotOptimize(body.data());
+    };
+    for (auto _ : state)
+        save();
+    const double ours = seconds_per_call(save);
+    const Bytes rows = rows_of(page);
+    const double png = seconds_per_call([&] { benchmark::DoNotOptimize(png_encode(rows)); });
+    report(state, ours, png, 38 + 4 + (pic_codec.method == 0 ? 32'768u : pic_codec.body_length),
+        png_encode(rows).size());
+}
+BENCHMARK(BM_Save)->Arg(ONE_COLOUR)->Arg(DRAWING)->Arg(NOISE)->ArgName("kind");
+
+void BM_Load(benchmark::State& state)
+{
+    start();
+    const Bytes page = page_of(Kind(state.range(0)));
+    Bytes body(32'768), back(32'768), file(PIC_FILE_MAX_BYTES);
+    PicFileState kept;
+    file.resize(write_picture_memory(page.data(), standard_palette, kept, body.data(), file.data()));
+    auto load = [&] {
+        Palette palette;
+        if (read_picture_memory(file.data(), file.size(), kept, palette, back.data(), body.data())
+            != PIC_READ_OK)
+            state.SkipWithError("the file does not load");
+        benchmark::DoNotOptimize(back.data());
+    };
+    for (auto _ : state)
+        load();
+    const double ours = seconds_per_call(load);
+    const Bytes rows = rows_of(page);
+    const Bytes png_file = png_encode(rows);
+    Bytes png_rows(rows.size());
+    const double png = seconds_per_call([&] {
+        png_decode(png_file, png_rows);
+        benchmark::DoNotOptimize(png_rows.data());
+    });
+    if (png_rows != rows)
+        state.SkipWithError("the PNG does not decode to the picture");
+    report(state, ours, png, file.size(), png_file.size());
+}
+BENCHMARK(BM_Load)->Arg(ONE_COLOUR)->Arg(DRAWING)->Arg(NOISE)->ArgName("kind");
+
+} // namespace
