@@ -20,6 +20,13 @@ using Bytes = std::vector<uint8_t>;
 
 bool machine_ready = false;
 
+// The reader's buffers, kept between inputs: 32 KB pages on the stack are slow to poison.
+struct Buffers {
+    std::array<uint8_t, RAW_BODY_BYTES> page, body, again;
+    std::array<uint8_t, PIC_FILE_MAX_BYTES> file;
+};
+Buffers buffers;
+
 // The video tables the codec addresses rows with come from setting mode 9 once.
 void make_ready()
 {
@@ -87,7 +94,8 @@ void put16(Bytes& f, size_t at, unsigned v)
 void pic_fuzz_one(const uint8_t* data, size_t size)
 {
     make_ready();
-    std::array<uint8_t, RAW_BODY_BYTES> page {}, body {}, again {};
+    auto& [page, body, again, file] = buffers;
+    page.fill(0);
     PicFileState kept;
     Palette palette = standard_palette;
     const PicReadResult result = read_picture_memory(data, size, kept, palette, page.data(), body.data());
@@ -96,7 +104,6 @@ void pic_fuzz_one(const uint8_t* data, size_t size)
     if (result != PIC_READ_OK)
         return;
     // Saved and loaded again, the picture is the same, pixel for pixel.
-    std::vector<uint8_t> file(PIC_FILE_MAX_BYTES);
     const uint32_t n = write_picture_memory(page.data(), palette, kept, body.data(), file.data());
     PicFileState kept_again;
     Palette palette_again = standard_palette;

@@ -303,6 +303,30 @@ protected:
         EXPECT_NE(XSendEvent(d, e.xclient.window, False, NoEventMask, &e), 0);
         XCloseDisplay(d);
     }
+    // The picture pixels of (x0, y0) to (x1, y1), ends included, of colour `rgb`.
+    int count(const Screenshot& s, int x0, int y0, int x1, int y1, uint32_t rgb) const
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += seen(s, x, y) == rgb;
+        return n;
+    }
+    // Screenshots until `ready` holds of one; the last one taken.
+    template <typename Ready> Screenshot wait_until(const Ready& ready)
+    {
+        Screenshot last;
+        const auto end = Clock::now() + 8s;
+        while (Clock::now() < end) {
+            if (std::optional<Screenshot> s = screenshot()) {
+                last = *s;
+                if (ready(last))
+                    break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return last;
+    }
     // The picture pixels that are not black.
     int lit(const Screenshot& s) const
     {
@@ -650,6 +674,115 @@ TEST_F(SuiteInWindowTest, BlueForColourZeroFramesThePictureUnlessTheBorderIsLeft
         const std::optional<int> code = suite.wait_for_exit(3s);
         ASSERT_TRUE(code.has_value());
     }
+}
+
+// Save, erase and load by the index in a real window, looking at the storage menu, the
+// name prompt, the index and a message as the user sees them.
+TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
+{
+    constexpr uint32_t GREEN = 0x00AA00, RED = 0xAA0000, BROWN = 0xAA5500;
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("mousemove " + at(300, 160));
+    std::this_thread::sleep_for(200ms);
+    xdotool("click 1");
+    std::this_thread::sleep_for(1'000ms);
+
+    // A stroke in picture mode, then the menu again.
+    xdotool("key space");
+    std::this_thread::sleep_for(500ms);
+    xdotool("mousemove " + at(100, 100));
+    std::this_thread::sleep_for(200ms);
+    xdotool("mousedown 1");
+    std::this_thread::sleep_for(100ms);
+    for (int i = 1; i <= 10; ++i) {
+        xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    xdotool("mouseup 1");
+    xdotool("mousemove " + at(305, 184));
+    std::this_thread::sleep_for(300ms);
+    xdotool("key space");
+    std::this_thread::sleep_for(800ms);
+
+    // Store: the storage menu.
+    xdotool("key s");
+    Screenshot menu = wait_until([&](const Screenshot& s) {
+        return count(s, 72, 52, 247, 59, RED) > 100 && count(s, 40, 189, 279, 196, BROWN) > 100;
+    });
+    EXPECT_GT(count(menu, 72, 52, 247, 59, RED), 100) << "- STORAGE -";
+    EXPECT_GT(count(menu, 60, 68, 195, 75, GREEN), 60) << "L)   Load Picture";
+    EXPECT_GT(count(menu, 40, 189, 279, 196, BROWN), 100) << "Press Esc to Return to Picture";
+
+    // Save: the name prompt, then "abc".
+    xdotool("key S");
+    Screenshot prompt = wait_until([&](const Screenshot& s) { return count(s, 60, 138, 179, 145, GREEN) > 60; });
+    EXPECT_GT(count(prompt, 60, 138, 179, 145, GREEN), 60) << "Enter File Name";
+    EXPECT_GT(count(prompt, 60, 168, 155, 175, GREEN), 40) << "Use Keyboard";
+    EXPECT_GT(count(prompt, 60, 78, 195, 85, RED), 60) << "S)   Save Picture, marked";
+    xdotool("type --delay 60 abc");
+    xdotool("key Return");
+    for (int i = 0; i < 50 && !std::filesystem::exists(disk / "ABC.PIC"); ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(std::filesystem::exists(disk / "ABC.PIC")) << "the saved picture";
+    std::this_thread::sleep_for(500ms);
+    xdotool("key space");
+    std::this_thread::sleep_for(800ms);
+
+    // Erase, then Load a name that is not there: the message.
+    xdotool("key e");
+    std::this_thread::sleep_for(700ms);
+    xdotool("key y");
+    std::this_thread::sleep_for(800ms);
+    xdotool("key s");
+    std::this_thread::sleep_for(800ms);
+    xdotool("key L");
+    std::this_thread::sleep_for(500ms);
+    xdotool("type --delay 60 nosuch");
+    xdotool("key Return");
+    Screenshot message = wait_until([&](const Screenshot& s) { return count(s, 0, 168, 295, 175, RED) > 150; });
+    EXPECT_GT(count(message, 0, 168, 295, 175, RED), 150) << "2 - Picture Not Found. Check Spelling";
+    xdotool("key Return");
+    std::this_thread::sleep_for(700ms);
+
+    // The index, and a touch on the name.
+    xdotool("key I");
+    Screenshot index = wait_until([&](const Screenshot& s) { return count(s, 0, 128, 23, 135, BROWN) > 20; });
+    EXPECT_GT(count(index, 0, 128, 23, 135, BROWN), 20) << "ABC in the grid";
+    EXPECT_GT(count(index, 0, 168, 319, 175, GREEN), 150) << "the index prompt";
+    xdotool("mousemove " + at(10, 131));
+    std::this_thread::sleep_for(300ms);
+    xdotool("click 1");
+    xdotool("mousemove " + at(60, 170));
+    Screenshot loaded = wait_until([&](const Screenshot& s) { return count(s, 98, 95, 202, 155, 0xFFFFFF) >= 90; });
+    int on_stroke = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (seen(loaded, x, y) != 0 && x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6)
+                ++on_stroke;
+    EXPECT_GE(on_stroke, 90) << "the stroke is back";
+    if (const char* keep = std::getenv("PICTAVEL_KEEP_SHOTS")) {
+        // For a person to look at: the four screens as xwd files.
+        const std::string dir = keep;
+        for (const auto& [name, shot] : { std::pair { "storage", &menu }, { "prompt", &prompt },
+                 { "message", &message }, { "index", &index }, { "loaded", &loaded } }) {
+            std::FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
+            if (!f)
+                continue;
+            std::fprintf(f, "P6 %d %d 255\n", shot->width, shot->height);
+            for (uint32_t v : shot->rgb) {
+                const unsigned char rgb[3] = { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+    }
+    ask_window_to_close();
+    const std::optional<int> code = suite.wait_for_exit(3s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
 }
 
 } // namespace
