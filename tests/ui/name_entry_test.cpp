@@ -10,6 +10,7 @@
 #include "draw/brush.h"
 #include "input/pointer.h"
 #include "ui/text.h"
+#include "tests/speaker_edges.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -40,16 +41,6 @@ protected:
     {
         for (char c : keys)
             pc::keyboard_press(0, uint8_t(c));
-    }
-    // Speaker level changes since the last call: the error tone makes about 500.
-    static int speaker_edges()
-    {
-        std::vector<int16_t> samples(48'000 * 8);
-        const size_t n = pc::speaker_take_samples(samples.data(), samples.size(), pc::now());
-        int edges = 0;
-        for (size_t i = 1; i < n; ++i)
-            edges += (samples[i] > 0) != (samples[i - 1] > 0);
-        return edges;
     }
     // The prompt, the name as typed at (68, 148) in colour 3, nothing else.
     static std::vector<uint8_t> prompt_with(const char* typed)

@@ -287,6 +287,20 @@ protected:
         return last;
     }
     void xdotool(const std::string& args) { ASSERT_TRUE(run("xdotool " + args)) << args; }
+    // A drag with the left button from picture pixel (100, 100) to (200, 150).
+    void drag_stroke()
+    {
+        xdotool("mousemove " + at(100, 100));
+        std::this_thread::sleep_for(200ms);
+        xdotool("mousedown 1");
+        std::this_thread::sleep_for(100ms);
+        for (int i = 1; i <= 10; ++i) {
+            xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(200ms);
+        xdotool("mouseup 1");
+    }
 
     // What a window manager's close button does: asks the window to close.
     void ask_window_to_close()
@@ -382,16 +396,7 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
     // Space: picture mode with Draw on a blank picture; a drag draws a stroke.
     xdotool("key space");
     std::this_thread::sleep_for(500ms);
-    xdotool("mousemove " + at(100, 100));
-    std::this_thread::sleep_for(200ms);
-    xdotool("mousedown 1");
-    std::this_thread::sleep_for(100ms);
-    for (int i = 1; i <= 10; ++i) {
-        xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
-        std::this_thread::sleep_for(50ms);
-    }
-    std::this_thread::sleep_for(200ms);
-    xdotool("mouseup 1");
+    drag_stroke();
     xdotool("mousemove " + at(60, 170)); // the crosshair out of the stroke's way
     std::this_thread::sleep_for(500ms);
     std::optional<Screenshot> drawn = screenshot();
@@ -692,16 +697,7 @@ TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
     // A stroke in picture mode, then the menu again.
     xdotool("key space");
     std::this_thread::sleep_for(500ms);
-    xdotool("mousemove " + at(100, 100));
-    std::this_thread::sleep_for(200ms);
-    xdotool("mousedown 1");
-    std::this_thread::sleep_for(100ms);
-    for (int i = 1; i <= 10; ++i) {
-        xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
-        std::this_thread::sleep_for(50ms);
-    }
-    std::this_thread::sleep_for(200ms);
-    xdotool("mouseup 1");
+    drag_stroke();
     xdotool("mousemove " + at(305, 184));
     std::this_thread::sleep_for(300ms);
     xdotool("key space");
