@@ -98,9 +98,10 @@ void pic_fuzz_one(const uint8_t* data, size_t size)
     page.fill(0);
     PicFileState kept;
     Palette palette = standard_palette;
+    pic_codec = {}; // no counter of the last input may pass for this one's
     const PicReadResult result = read_picture_memory(data, size, kept, palette, page.data(), body.data());
-    if (pic_codec.input_index > pic_codec.body_length && result == PIC_READ_OK)
-        fail("the decompressor read beyond the body");
+    if (pic_codec.input_index > pic_codec.body_length)
+        fail("the decompressor took more bytes than the body holds");
     if (result != PIC_READ_OK)
         return;
     // Saved and loaded again, the picture is the same, pixel for pixel.
