@@ -243,6 +243,19 @@ template <bool STORE> struct RunWriter {
         }
         ++count;
     }
+    // put(first), then put of each of the n bytes at `rest`.
+    void put_run(uint8_t first, const uint8_t* rest, uint32_t n)
+    {
+        if (STORE && storing) {
+            if (count + 1 + n <= capacity) {
+                out[count] = first;
+                std::memcpy(out + count + 1, rest, n);
+            } else {
+                storing = false;
+            }
+        }
+        count += 1 + n;
+    }
     void reserve()
     {
         control_at = count;
@@ -309,11 +322,18 @@ template <bool STORE> struct RunWriter {
                 }
                 break;
             }
-            case LITERAL:
-                while (i < n && s[i] != p) {
-                    put(p);
-                    ++k;
-                    p = s[i++];
+            case LITERAL: {
+                // The bytes up to the first that equals the one before it go out at once:
+                // p, then all of them but the last, which becomes the pending byte.
+                int j = i;
+                uint8_t last = p;
+                while (j < n && s[j] != last)
+                    last = s[j++];
+                if (j > i) {
+                    put_run(p, s + i, uint32_t(j - i - 1));
+                    k += uint32_t(j - i);
+                    p = last;
+                    i = j;
                 }
                 if (i < n) {
                     // b = p: the literal run closes with the bytes written so far, and p
@@ -325,6 +345,7 @@ template <bool STORE> struct RunWriter {
                     k = 2;
                 }
                 break;
+            }
             }
         }
     }
