@@ -295,6 +295,27 @@ TEST_F(StorageSessionTest, ThirteenPicturesShowTwelveNamesThenTheThirteenthAlone
     key("Esc", 600);
     EXPECT_TRUE(storage_menu_shown());
     EXPECT_EQ(count_pixels(0, 128, 319, 177, 0), 320 * 50);
+    // Touching "Press Esc to Return to Picture" during the index leaves the menu at once.
+    key("I", 600);
+    touch(150, 193);
+    EXPECT_EQ(program.menu_shown, 0);
+}
+
+TEST_F(StorageSessionTest, ATabletButtonDuringTheNameCancelsIt)
+{
+    start_to_menu();
+    store("S");
+    runner->type("half");
+    runner->run_ms(200);
+    runner->click(0);
+    runner->run_ms(800);
+    EXPECT_TRUE(storage_menu_shown());
+    EXPECT_EQ(count_pixels(0, 128, 319, 177, 0), 320 * 50) << "the prompt is gone";
+    EXPECT_TRUE(std::filesystem::is_empty(disk));
+    key("D", 500);
+    type_name("");
+    EXPECT_TRUE(storage_menu_shown()) << "an empty name does nothing";
+    EXPECT_TRUE(message_line_clear());
 }
 
 TEST_F(StorageSessionTest, DeletingRemovesAPictureAndAMissingNameIsNotFound)
