@@ -141,7 +141,8 @@ template <typename Op> double seconds_per_call(const Op& op)
     }
 }
 
-void report(benchmark::State& state, double ours_s, double png_s, size_t pic_bytes, size_t png_bytes)
+void report(
+    benchmark::State& state, double ours_s, double png_s, size_t pic_bytes, size_t png_bytes)
 {
     state.counters["us"] = ours_s * 1e6;
     state.counters["png_us"] = png_s * 1e6;
@@ -176,7 +177,8 @@ void BM_Load(benchmark::State& state)
     const Bytes page = page_of(Kind(state.range(0)));
     Bytes body(32'768), back(32'768), file(PIC_FILE_MAX_BYTES);
     PicFileState kept;
-    file.resize(write_picture_memory(page.data(), standard_palette, kept, body.data(), file.data()));
+    file.resize(
+        write_picture_memory(page.data(), standard_palette, kept, body.data(), file.data()));
     auto load = [&] {
         Palette palette;
         if (read_picture_memory(file.data(), file.size(), kept, palette, back.data(), body.data())

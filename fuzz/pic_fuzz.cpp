@@ -60,13 +60,27 @@ Bytes picture(int kind)
             noise = noise * 1'103'515'245 + 12'345;
             int v = 0;
             switch (kind) {
-            case 0: v = 0x11; break;
-            case 1: v = ((c - 80) * (c - 80) + (y - 100) * (y - 100) < 2'500) ? 0x4E : (y / 20) * 0x11; break;
-            case 2: v = c; break; // method 1
-            case 3: v = y; break; // method 2
-            case 4: v = (y % 2) * 128 + c % 100; break; // method 3
-            case 5: v = (c % 2) * 128 + y % 100; break; // method 4
-            default: v = int((noise >> 16) % 4) * 0x11; break; // raw
+            case 0:
+                v = 0x11;
+                break;
+            case 1:
+                v = ((c - 80) * (c - 80) + (y - 100) * (y - 100) < 2'500) ? 0x4E : (y / 20) * 0x11;
+                break;
+            case 2:
+                v = c;
+                break; // method 1
+            case 3:
+                v = y;
+                break; // method 2
+            case 4:
+                v = (y % 2) * 128 + c % 100;
+                break; // method 3
+            case 5:
+                v = (c % 2) * 128 + y % 100;
+                break; // method 4
+            default:
+                v = int((noise >> 16) % 4) * 0x11;
+                break; // raw
             }
             page[video.row_offset[y] + c] = uint8_t(v);
         }
@@ -99,7 +113,8 @@ void pic_fuzz_one(const uint8_t* data, size_t size)
     PicFileState kept;
     Palette palette = standard_palette;
     pic_codec = {}; // no counter of the last input may pass for this one's
-    const PicReadResult result = read_picture_memory(data, size, kept, palette, page.data(), body.data());
+    const PicReadResult result
+        = read_picture_memory(data, size, kept, palette, page.data(), body.data());
     if (pic_codec.input_index > pic_codec.body_length)
         fail("the decompressor took more bytes than the body holds");
     if (result != PIC_READ_OK)
@@ -129,7 +144,8 @@ int write_pic_corpus(const std::string& dir)
         Bytes file;
     };
     std::vector<Seed> seeds;
-    const char* kinds[] = { "ONECOLOR", "DRAWING", "METHOD1", "METHOD2", "METHOD3", "METHOD4", "RAW" };
+    const char* kinds[]
+        = { "ONECOLOR", "DRAWING", "METHOD1", "METHOD2", "METHOD3", "METHOD4", "RAW" };
     PicFileState kept;
     const char text[] = "Pictavel\0corpus\0\0seed";
     std::memcpy(kept.text_block, text, sizeof text);
@@ -146,7 +162,8 @@ int write_pic_corpus(const std::string& dir)
         pic_codec.first_row = 0;
         pic_codec.end_row = REGION_MAX_ROWS;
         Bytes body(RAW_BODY_BYTES);
-        const uint16_t length = compress_page(page.data(), METHOD_ROWS, body.data(), RAW_BODY_BYTES);
+        const uint16_t length
+            = compress_page(page.data(), METHOD_ROWS, body.data(), RAW_BODY_BYTES);
         const unsigned offset = unsigned(file[4] | file[5] << 8);
         file.resize(offset);
         file.insert(file.end(), body.begin(), body.begin() + length);

@@ -57,10 +57,18 @@ int main(int argc, char** argv)
             for (int k = 0; k < changes && !input.empty(); ++k) {
                 const size_t at = random() % input.size();
                 switch (random() % 4) {
-                case 0: input[at] = uint8_t(input[at] ^ (1u << (random() % 8))); break;
-                case 1: input[at] = uint8_t(random()); break;
-                case 2: input.resize(at); break;
-                default: input.insert(input.begin() + long(at), uint8_t(random())); break;
+                case 0:
+                    input[at] = uint8_t(input[at] ^ (1u << (random() % 8)));
+                    break;
+                case 1:
+                    input[at] = uint8_t(random());
+                    break;
+                case 2:
+                    input.resize(at);
+                    break;
+                default:
+                    input.insert(input.begin() + long(at), uint8_t(random()));
+                    break;
                 }
             }
             // The header more often than the body: that is where the reader decides.

@@ -618,8 +618,8 @@ uint16_t decompress_body(
 
 uint16_t compress_region(uint8_t method, uint8_t counting_only)
 {
-    return compress_page(screen(), method, counting_only ? nullptr : picture_copy(),
-        PICTURE_COPY_BYTES);
+    return compress_page(
+        screen(), method, counting_only ? nullptr : picture_copy(), PICTURE_COPY_BYTES);
 }
 
 void choose_method() { choose_method_for(screen(), picture_copy()); }
@@ -659,8 +659,9 @@ PicReadResult body_refusal(uint8_t video_mode)
         return PIC_TOO_BIG;
     // Only the compressed methods place bytes by the region; a raw body ignores it.
     if (s.method >= METHOD_COLUMNS && s.method <= LAST_METHOD) {
-        const uint16_t max_columns
-            = placement_for(video_mode) == PLACEMENT_WIDENED ? WIDENED_MAX_COLUMNS : REGION_MAX_COLUMNS;
+        const uint16_t max_columns = placement_for(video_mode) == PLACEMENT_WIDENED
+            ? WIDENED_MAX_COLUMNS
+            : REGION_MAX_COLUMNS;
         if (s.end_column > max_columns || s.end_row > REGION_MAX_ROWS)
             return PIC_TOO_BIG;
     }
@@ -750,7 +751,8 @@ uint32_t write_picture_memory(
     std::memcpy(out + at, kept.text_block, pic_codec.text_length);
     at += pic_codec.text_length;
     const uint8_t* from = pic_codec.method == METHOD_RAW ? page : body;
-    const uint32_t body_length = pic_codec.method == METHOD_RAW ? RAW_BODY_BYTES : pic_codec.body_length;
+    const uint32_t body_length
+        = pic_codec.method == METHOD_RAW ? RAW_BODY_BYTES : pic_codec.body_length;
     std::memcpy(out + at, from, body_length);
     return at + body_length;
 }

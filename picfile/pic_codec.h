@@ -137,8 +137,8 @@ void choose_method_for(const uint8_t* page, uint8_t* body);
 // Decodes `body_length` bytes of `body` into pic_codec's region of `page` in `method`'s
 // order, placed directly or widened: 0 when the region has been filled (whatever remains
 // of the run and of the body), 1 when the body ran out first or the method is not 1..4.
-uint16_t decompress_body(const uint8_t* body, uint16_t body_length, uint8_t method,
-    uint8_t placement, uint8_t* page);
+uint16_t decompress_body(
+    const uint8_t* body, uint16_t body_length, uint8_t method, uint8_t placement, uint8_t* page);
 
 // The same over the screen and picture_copy, as saving and loading use them.
 // compress_region: the screen's region into picture_copy (or counting only).

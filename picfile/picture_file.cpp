@@ -75,8 +75,8 @@ void write_picture(const char* name)
         && file_write(handle, pic_file.text_block, text_length) == text_length;
     if (complete) {
         if (pic_codec.method == METHOD_RAW)
-            complete = file_write(handle, 0, RAW_BODY_BYTES, video.display_segment)
-                == RAW_BODY_BYTES;
+            complete
+                = file_write(handle, 0, RAW_BODY_BYTES, video.display_segment) == RAW_BODY_BYTES;
         else
             complete = file_write(handle, uint16_t(PICTURE_COPY_OFFSET), pic_codec.body_length,
                            DATA_SEGMENT)

@@ -52,7 +52,8 @@ void mark_entry(PanelRecord* button, uint16_t colour);
 
 // Handlers of the entries, called by panel_dispatch with the pressed button.
 void load_entry(PanelRecord& button); // a name, then read_picture
-void save_entry(PanelRecord& button); // a name, "OK to replace?" for an existing file, write_picture
+void save_entry(
+    PanelRecord& button); // a name, "OK to replace?" for an existing file, write_picture
 void index_entry(PanelRecord& button); // the pictures twelve at a time; a touch loads one
 void delete_entry(PanelRecord& button); // a name, then file_delete; no confirmation
 void leave_entry(PanelRecord& button); // Esc: back to the picture

@@ -102,7 +102,7 @@ TEST_F(PicCodecTest, HeaderFieldsSitAtTheirOffsetsLittleEndian)
     uint8_t bytes[PIC_HEADER_BYTES];
     put_pic_header(h, bytes);
     const Bytes expected = Bytes { 0xFF, 0x80, 0xC9, 0xC7, 0x34, 0x12, 0x56, 3, 9, 0x02, 0x01, 0x04,
-                               0x03, 0x06, 0x05, 0x08, 0x07, 1 }
+        0x03, 0x06, 0x05, 0x08, 0x07, 1 }
         + counting(16, 0xA0) + Bytes { 0xEF, 0xBE, 0x77, 0x88 };
     EXPECT_EQ(hex(Bytes(bytes, bytes + PIC_HEADER_BYTES)), hex(expected));
     PicHeader back;
@@ -163,8 +163,8 @@ TEST_F(PicCodecTest, EachVisitingOrderFollowsItsTable)
         { 6, 7, 6, 7 }, { 0, 160, 0, 200 } };
     for (const Region& g : regions) {
         for (uint8_t method = 1; method <= 4; ++method) {
-            SCOPED_TRACE(testing::Message() << "method " << int(method) << " region " << g.c0 << ".."
-                                            << g.c1 << " x " << g.r0 << ".." << g.r1);
+            SCOPED_TRACE(testing::Message() << "method " << int(method) << " region " << g.c0
+                                            << ".." << g.c1 << " x " << g.r0 << ".." << g.r1);
             const std::vector<independent::Position> expected
                 = independent::visiting_order(method, g.c0, g.c1, g.r0, g.r1);
             set_region(g.c0, g.c1, g.r0, g.r1);
@@ -193,7 +193,8 @@ TEST_F(PicCodecTest, EachVisitingOrderFollowsItsTable)
             std::fill(page.begin(), page.end(), 0);
             EXPECT_EQ(decompress_body(stream.data(), n, method, PLACEMENT_DIRECT, page.data()), 0);
             for (size_t i = 0; i < expected.size(); ++i)
-                EXPECT_EQ(page[size_t(independent::page_offset(expected[i].column, expected[i].row))],
+                EXPECT_EQ(
+                    page[size_t(independent::page_offset(expected[i].column, expected[i].row))],
                     uint8_t(i + 1));
         }
     }
@@ -219,7 +220,8 @@ TEST_F(PicCodecTest, AOneColourPictureIsOneLongRunAndMethodOneWinsTheTie)
     PicFileState kept;
     Bytes file(PIC_FILE_MAX_BYTES);
     Palette palette = standard_palette;
-    const uint32_t length = write_picture_memory(page.data(), palette, kept, body.data(), file.data());
+    const uint32_t length
+        = write_picture_memory(page.data(), palette, kept, body.data(), file.data());
     EXPECT_EQ(length, 46u) << "38 + 4 empty strings + 4";
     file.resize(length);
     EXPECT_EQ(hex(file),
@@ -264,7 +266,9 @@ TEST_F(PicCodecTest, TheShortestMethodWinsAndTiesGoToTheLowerOne)
         if (c.method != METHOD_RAW) {
             const Bytes stored(body.begin(), body.begin() + c.length);
             Bytes back(32'768, 0);
-            EXPECT_EQ(decompress_body(stored.data(), c.length, c.method, PLACEMENT_DIRECT, back.data()), 0);
+            EXPECT_EQ(
+                decompress_body(stored.data(), c.length, c.method, PLACEMENT_DIRECT, back.data()),
+                0);
             for (int r = 0; r < 200; ++r)
                 for (int col = 0; col < 160; ++col)
                     ASSERT_EQ(back[size_t(independent::page_offset(col, r))],
@@ -358,7 +362,8 @@ TEST_F(PicCodecTest, TheMemoryReaderRefusesWhatTheSpecAndWeRefuse)
     for (int i = 0; i < 16; ++i)
         file_palette[size_t(i)] = uint8_t(15 - i);
     auto one_colour = [](int, int) { return 0x55; };
-    const Bytes good = independent::write_file(1, 9, 160, 200, one_colour, file_palette, { 0, 0, 0, 0 });
+    const Bytes good
+        = independent::write_file(1, 9, 160, 200, one_colour, file_palette, { 0, 0, 0, 0 });
     Bytes own_body = Bytes(good.begin(), good.begin() + 42) + Bytes { 0x00, 0x7D, 0x00, 0x55 };
     independent::put16(own_body, 34, 46);
     Bytes runs_out = own_body;
@@ -370,8 +375,8 @@ TEST_F(PicCodecTest, TheMemoryReaderRefusesWhatTheSpecAndWeRefuse)
     };
     Bytes longer = good;
     longer.push_back(0);
-    Bytes raw = independent::write_file(0, 9, 160, 200, one_colour, file_palette, { 0, 0, 0, 0 },
-        false, repeated(32'768, 0x21));
+    Bytes raw = independent::write_file(
+        0, 9, 160, 200, one_colour, file_palette, { 0, 0, 0, 0 }, false, repeated(32'768, 0x21));
     Bytes raw_longer = raw + Bytes { 1, 2, 3 };
     Bytes raw_short(raw.begin(), raw.end() - 1);
     Bytes raw_wide_region = raw;
@@ -412,7 +417,8 @@ TEST_F(PicCodecTest, TheMemoryReaderRefusesWhatTheSpecAndWeRefuse)
         PicFileState kept;
         Palette palette = standard_palette;
         std::fill(page.begin(), page.end(), 0xEE);
-        EXPECT_EQ(read_picture_memory(c.file.data(), c.file.size(), kept, palette, page.data(), body.data()),
+        EXPECT_EQ(read_picture_memory(
+                      c.file.data(), c.file.size(), kept, palette, page.data(), body.data()),
             c.result);
         EXPECT_EQ(palette, c.palette_taken ? file_palette : standard_palette);
         const uint8_t expected = c.file[7] == 0 ? 0x21 : 0x55;
@@ -428,11 +434,13 @@ TEST_F(PicCodecTest, APaletteSizeFlagOfZeroTakesFourEntries)
     Palette file_palette;
     for (int i = 0; i < 16; ++i)
         file_palette[size_t(i)] = uint8_t(15 - i);
-    Bytes file = independent::write_file(1, 9, 160, 200, [](int, int) { return 0; }, file_palette, { 0, 0, 0, 0 });
+    Bytes file = independent::write_file(
+        1, 9, 160, 200, [](int, int) { return 0; }, file_palette, { 0, 0, 0, 0 });
     file[17] = 0;
     PicFileState kept;
     Palette palette = standard_palette;
-    EXPECT_EQ(read_picture_memory(file.data(), file.size(), kept, palette, page.data(), body.data()),
+    EXPECT_EQ(
+        read_picture_memory(file.data(), file.size(), kept, palette, page.data(), body.data()),
         PIC_READ_OK);
     EXPECT_EQ(palette, (Palette { 15, 14, 13, 12, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }));
 }
@@ -454,7 +462,8 @@ TEST_F(PicCodecTest, FilesOfTheIndependentCoderLoadPixelForPixel)
     const Bytes text = { 'A', 'r', 't', 0, 0, 'x', 0, 0 };
     for (int method = 0; method <= 4; ++method) {
         for (bool overlong : { false, true }) {
-            SCOPED_TRACE(testing::Message() << "method " << method << (overlong ? " overlong" : ""));
+            SCOPED_TRACE(
+                testing::Message() << "method " << method << (overlong ? " overlong" : ""));
             Bytes raw_page(32'768);
             for (uint8_t& b : raw_page)
                 b = uint8_t(random());
@@ -463,13 +472,14 @@ TEST_F(PicCodecTest, FilesOfTheIndependentCoderLoadPixelForPixel)
                 for (int r = 0; r < 200; ++r)
                     for (int c = 0; c < 160; ++c)
                         expected[size_t(independent::page_offset(c, r))] = uint8_t(drawing(c, r));
-            const Bytes file = independent::write_file(method, 9, 160, 200, drawing, palette, text,
-                overlong, raw_page);
+            const Bytes file = independent::write_file(
+                method, 9, 160, 200, drawing, palette, text, overlong, raw_page);
             PicFileState kept;
             Palette read_palette = standard_palette;
             // The bank gaps are no part of a region: they keep what the page held.
             page = method != 0 ? raw_page : Bytes(32'768, 0);
-            ASSERT_EQ(read_picture_memory(file.data(), file.size(), kept, read_palette, page.data(), body.data()),
+            ASSERT_EQ(read_picture_memory(
+                          file.data(), file.size(), kept, read_palette, page.data(), body.data()),
                 PIC_READ_OK);
             EXPECT_EQ(page, expected);
             EXPECT_EQ(read_palette, palette);
@@ -490,11 +500,13 @@ TEST_F(PicCodecTest, AWidenedFileOfTheIndependentCoderLoadsInColoursZeroToThree)
     Palette palette = { 0, 9, 12, 14, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
     for (int method = 1; method <= 4; ++method) {
         SCOPED_TRACE(method);
-        const Bytes file = independent::write_file(method, 4, 80, 200, file_byte, palette, { 0, 0, 0, 0 });
+        const Bytes file
+            = independent::write_file(method, 4, 80, 200, file_byte, palette, { 0, 0, 0, 0 });
         PicFileState kept;
         Palette read_palette = standard_palette;
         std::fill(page.begin(), page.end(), 0xFF);
-        ASSERT_EQ(read_picture_memory(file.data(), file.size(), kept, read_palette, page.data(), body.data()),
+        ASSERT_EQ(read_picture_memory(
+                      file.data(), file.size(), kept, read_palette, page.data(), body.data()),
             PIC_READ_OK);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)
@@ -515,9 +527,13 @@ TEST_F(PicCodecTest, EveryPictureWrittenReadsBackWithItsPaletteTextAndReservedBy
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kind);
         for (size_t i = 0; i < page.size(); ++i)
-            page[i] = kind == 0 ? 0x00 : kind == 1 ? uint8_t((i / 37) % 5 * 0x11) : kind == 2 ? uint8_t(random()) : uint8_t(i % 3 == 0);
+            page[i] = kind == 0 ? 0x00
+                : kind == 1     ? uint8_t((i / 37) % 5 * 0x11)
+                : kind == 2     ? uint8_t(random())
+                                : uint8_t(i % 3 == 0);
         Bytes file(PIC_FILE_MAX_BYTES);
-        const uint32_t n = write_picture_memory(page.data(), palette, kept, body.data(), file.data());
+        const uint32_t n
+            = write_picture_memory(page.data(), palette, kept, body.data(), file.data());
         file.resize(n);
         EXPECT_EQ(file[36], 0x12);
         EXPECT_EQ(file[37], 0x34);
@@ -525,7 +541,8 @@ TEST_F(PicCodecTest, EveryPictureWrittenReadsBackWithItsPaletteTextAndReservedBy
         PicFileState read_kept;
         Palette read_palette = standard_palette;
         Bytes back(32'768, 0);
-        ASSERT_EQ(read_picture_memory(file.data(), file.size(), read_kept, read_palette, back.data(), body.data()),
+        ASSERT_EQ(read_picture_memory(
+                      file.data(), file.size(), read_kept, read_palette, back.data(), body.data()),
             PIC_READ_OK);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)

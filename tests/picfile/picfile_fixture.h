@@ -1,5 +1,6 @@
 // A reset paint program on a powered machine whose disk is a fresh temporary folder, with
-// the interrupt handlers installed, and helpers for files (speaker_edges comes from tests/speaker_edges.h).
+// the interrupt handlers installed, and helpers for files (speaker_edges comes from
+// tests/speaker_edges.h).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -85,7 +85,10 @@ protected:
         std::copy(saved.begin(), saved.end(), pc::video_memory());
         return rows;
     }
-    static Bytes picture_copy_bytes() { return { picture_copy(), picture_copy() + PICTURE_COPY_BYTES }; }
+    static Bytes picture_copy_bytes()
+    {
+        return { picture_copy(), picture_copy() + PICTURE_COPY_BYTES };
+    }
 };
 
 TEST_F(PictureFileTest, AOneColourPictureIsA46ByteFileOfMethodOne)
@@ -109,7 +112,9 @@ TEST_F(PictureFileTest, EveryPictureSavedLoadsBackPixelExactWithItsPalette)
         SCOPED_TRACE(kind);
         uint8_t* copy = picture_copy();
         for (uint32_t i = 0; i < PICTURE_COPY_BYTES; ++i)
-            copy[i] = kind == 0 ? 0x99 : kind == 1 ? uint8_t((i / 50) % 3 * 0x45) : uint8_t(random());
+            copy[i] = kind == 0 ? 0x99
+                : kind == 1     ? uint8_t((i / 50) % 3 * 0x45)
+                                : uint8_t(random());
         if (kind == 3)
             for (uint32_t i = 0; i < PICTURE_COPY_BYTES; ++i)
                 copy[i] = uint8_t((random() % 4) * 0x11); // stored raw
@@ -136,8 +141,10 @@ TEST_F(PictureFileTest, EveryPictureSavedLoadsBackPixelExactWithItsPalette)
 
 TEST_F(PictureFileTest, SavingAfterALoadWritesTheSameTextBlockAndReservedBytes)
 {
-    const Bytes text = { 'M', 'y', ' ', 'h', 'o', 'u', 's', 'e', 0, 'A', 'n', 'n', 'a', 0, 0, '1', '9', '8', '6', 0 };
-    Bytes file = independent::write_file(2, 9, 160, 200, [](int c, int) { return c; }, FILE_PALETTE, text);
+    const Bytes text = { 'M', 'y', ' ', 'h', 'o', 'u', 's', 'e', 0, 'A', 'n', 'n', 'a', 0, 0, '1',
+        '9', '8', '6', 0 };
+    Bytes file = independent::write_file(
+        2, 9, 160, 200, [](int c, int) { return c; }, FILE_PALETTE, text);
     file[36] = 0xC3;
     file[37] = 0x5A;
     write_file("HOUSE.PIC", file);
@@ -155,7 +162,8 @@ TEST_F(PictureFileTest, SavingAfterALoadWritesTheSameTextBlockAndReservedBytes)
 TEST_F(PictureFileTest, AModeFourHeaderLoadsWidenedInColoursZeroToThree)
 {
     auto file_byte = [](int c, int r) { return ((c + r) % 4) * 0x55; }; // four equal pixels
-    write_file("FOUR.PIC", independent::write_file(1, 4, 80, 200, file_byte, FILE_PALETTE, { 0, 0, 0, 0 }));
+    write_file("FOUR.PIC",
+        independent::write_file(1, 4, 80, 200, file_byte, FILE_PALETTE, { 0, 0, 0, 0 }));
     read_picture("FOUR.PIC");
     ASSERT_EQ(program.resume_picture, 1);
     for (int y = 0; y < 200; ++y)
@@ -177,8 +185,8 @@ TEST_F(PictureFileTest, EveryReadFailureShowsItsMessageAndLeavesTheTablesState)
         std::copy(bytes.begin(), bytes.end(), f.begin() + long(at));
         return f;
     };
-    Bytes raw = independent::write_file(0, 9, 160, 200, one_colour, FILE_PALETTE, { 0, 0, 0, 0 }, false,
-        Bytes(32'768, 0x66));
+    Bytes raw = independent::write_file(
+        0, 9, 160, 200, one_colour, FILE_PALETTE, { 0, 0, 0, 0 }, false, Bytes(32'768, 0x66));
 
     enum After { PICTURE_KEPT, MENU_AGAIN_PICTURE_KEPT, MENU_AGAIN_CLEARED, LOADED };
     struct Case {
@@ -224,7 +232,8 @@ TEST_F(PictureFileTest, EveryReadFailureShowsItsMessageAndLeavesTheTablesState)
         EXPECT_EQ(pc::keyboard_pending(), 0u);
         EXPECT_EQ(raster.picture_palette, c.palette_taken ? FILE_PALETTE : standard_palette);
         if (c.message != nullptr) {
-            EXPECT_EQ(screen_rows(168, 176), message_of(c.message, c.after == PICTURE_KEPT ? 0x5555 : 0))
+            EXPECT_EQ(
+                screen_rows(168, 176), message_of(c.message, c.after == PICTURE_KEPT ? 0x5555 : 0))
                 << c.message;
             EXPECT_GT(speaker_edges(), 300) << "the error tone";
             EXPECT_EQ(program.resume_picture, 0);
@@ -247,13 +256,15 @@ TEST_F(PictureFileTest, EveryReadFailureShowsItsMessageAndLeavesTheTablesState)
             break;
         case LOADED:
             EXPECT_EQ(copy_pixel(100, 100), c.file[7] == 0 ? 6 : 4);
-            EXPECT_EQ(Bytes(pc::video_memory(), pc::video_memory() + pc::VIDEO_BYTES), picture_copy_bytes());
+            EXPECT_EQ(Bytes(pc::video_memory(), pc::video_memory() + pc::VIDEO_BYTES),
+                picture_copy_bytes());
             break;
         }
         PicFileState kept;
         Palette palette = standard_palette;
         Bytes page(32'768), body(32'768);
-        EXPECT_EQ(read_picture_memory(c.file.data(), c.file.size(), kept, palette, page.data(), body.data()),
+        EXPECT_EQ(read_picture_memory(
+                      c.file.data(), c.file.size(), kept, palette, page.data(), body.data()),
             c.memory_result);
         EXPECT_EQ(palette, raster.picture_palette);
     }
@@ -275,7 +286,8 @@ TEST_F(PictureFileTest, DosErrorsOfAReadShowTheirCodeAndText)
         read_picture("THERE.PIC");
         unhook_critical_errors();
         EXPECT_EQ(screen_rows(168, 176),
-            message_of(std::to_string(128 + critical) + " - " + file_message_text(uint16_t(128 + critical))));
+            message_of(std::to_string(128 + critical) + " - "
+                + file_message_text(uint16_t(128 + critical))));
         EXPECT_TRUE(holds_previous_picture());
     }
 }
@@ -342,8 +354,10 @@ TEST_F(PictureFileTest, TheFuzzCorpusReadsAlikeFromTheDiskAndFromMemory)
         {"RUNSOUT", PIC_DECOMPRESSION_ERROR},
     };
     // clang-format on
-    const std::filesystem::path corpus = std::filesystem::path(PICTAVEL_SOURCE_DIR) / "fuzz/pic_corpus";
-    const char* messages[] = { nullptr, "Premature End of File", "Picture too Big", "Decompression Error on F.PIC" };
+    const std::filesystem::path corpus
+        = std::filesystem::path(PICTAVEL_SOURCE_DIR) / "fuzz/pic_corpus";
+    const char* messages[]
+        = { nullptr, "Premature End of File", "Picture too Big", "Decompression Error on F.PIC" };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ifstream in(corpus / (std::string(c.name) + ".PIC"), std::ios::binary);
@@ -352,7 +366,9 @@ TEST_F(PictureFileTest, TheFuzzCorpusReadsAlikeFromTheDiskAndFromMemory)
         PicFileState kept;
         Palette palette = standard_palette;
         Bytes page(32'768, 0), body(32'768);
-        EXPECT_EQ(read_picture_memory(file.data(), file.size(), kept, palette, page.data(), body.data()), c.result);
+        EXPECT_EQ(
+            read_picture_memory(file.data(), file.size(), kept, palette, page.data(), body.data()),
+            c.result);
 
         write_file("F.PIC", file);
         fill_screen(0);

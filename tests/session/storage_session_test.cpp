@@ -68,7 +68,8 @@ protected:
         for (size_t i = 0; i < text.size(); ++i)
             for (int gy = 0; gy < 8; ++gy)
                 for (int gx = 0; gx < 8; ++gx) {
-                    const bool set = (pc::graphics_font()[uint8_t(text[i]) * 8 + gy] >> (7 - gx)) & 1;
+                    const bool set
+                        = (pc::graphics_font()[uint8_t(text[i]) * 8 + gy] >> (7 - gx)) & 1;
                     if (pixel(x + 8 * int(i) + gx, y + gy) != (set ? colour : 0))
                         return false;
                 }
@@ -79,7 +80,8 @@ protected:
     {
         if (!shows(0, 168, text, 2))
             return false;
-        return count_pixels(8 * int(text.size()), 168, 319, 175, 0) == (320 - 8 * int(text.size())) * 8;
+        return count_pixels(8 * int(text.size()), 168, 319, 175, 0)
+            == (320 - 8 * int(text.size())) * 8;
     }
     std::string line_art(int y0) const
     {
@@ -267,7 +269,8 @@ TEST_F(StorageSessionTest, ThirteenPicturesShowTwelveNamesThenTheThirteenthAlone
     const Bytes one = independent::write_file(
         1, 9, 160, 200, [](int, int) { return 0x22; }, standard_palette, { 0, 0, 0, 0 });
     for (int i = 1; i <= 13; ++i) {
-        std::ofstream out(disk / ((i < 10 ? "P0" : "P") + std::to_string(i) + ".PIC"), std::ios::binary);
+        std::ofstream out(
+            disk / ((i < 10 ? "P0" : "P") + std::to_string(i) + ".PIC"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(one.data()), std::streamsize(one.size()));
     }
     start_to_menu();
@@ -362,8 +365,8 @@ TEST_F(StorageSessionTest, EveryDiskErrorOfASaveOrALoadShowsItsMessageAndTheProg
         { "S", "b:new", -1, "15 - Invalid Drive" },
     };
     for (int code : { 0, 2, 4, 6, 7, 8, 10, 11, 12 }) {
-        const std::string message = std::to_string(128 + code) + " - "
-            + file_message_text(uint16_t(128 + code));
+        const std::string message
+            = std::to_string(128 + code) + " - " + file_message_text(uint16_t(128 + code));
         cases.push_back({ "S", "new", code, message });
         if (code != 0) // a write-protected disk still reads
             cases.push_back({ "L", "there", code, message });
@@ -479,7 +482,8 @@ TEST_F(StorageSessionTest, AProcessKilledDuringASaveLeavesTheEarlierPicture)
                 for (int i = 0; i < 2'000; ++i) {
                     bool written = false;
                     for (const auto& e : std::filesystem::directory_iterator(disk))
-                        written = written || (e.path().filename() != "KEEP.PIC" && e.file_size() > 0);
+                        written
+                            = written || (e.path().filename() != "KEEP.PIC" && e.file_size() > 0);
                     if (written)
                         std::raise(SIGKILL);
                     runner->run_ms(0.05);

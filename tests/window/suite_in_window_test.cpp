@@ -714,7 +714,8 @@ TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
 
     // Save: the name prompt, then "abc".
     xdotool("key S");
-    Screenshot prompt = wait_until([&](const Screenshot& s) { return count(s, 60, 138, 179, 145, GREEN) > 60; });
+    Screenshot prompt
+        = wait_until([&](const Screenshot& s) { return count(s, 60, 138, 179, 145, GREEN) > 60; });
     EXPECT_GT(count(prompt, 60, 138, 179, 145, GREEN), 60) << "Enter File Name";
     EXPECT_GT(count(prompt, 60, 168, 155, 175, GREEN), 40) << "Use Keyboard";
     EXPECT_GT(count(prompt, 60, 78, 195, 85, RED), 60) << "S)   Save Picture, marked";
@@ -738,21 +739,25 @@ TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
     std::this_thread::sleep_for(500ms);
     xdotool("type --delay 60 nosuch");
     xdotool("key Return");
-    Screenshot message = wait_until([&](const Screenshot& s) { return count(s, 0, 168, 295, 175, RED) > 150; });
-    EXPECT_GT(count(message, 0, 168, 295, 175, RED), 150) << "2 - Picture Not Found. Check Spelling";
+    Screenshot message
+        = wait_until([&](const Screenshot& s) { return count(s, 0, 168, 295, 175, RED) > 150; });
+    EXPECT_GT(count(message, 0, 168, 295, 175, RED), 150)
+        << "2 - Picture Not Found. Check Spelling";
     xdotool("key Return");
     std::this_thread::sleep_for(700ms);
 
     // The index, and a touch on the name.
     xdotool("key I");
-    Screenshot index = wait_until([&](const Screenshot& s) { return count(s, 0, 128, 23, 135, BROWN) > 20; });
+    Screenshot index
+        = wait_until([&](const Screenshot& s) { return count(s, 0, 128, 23, 135, BROWN) > 20; });
     EXPECT_GT(count(index, 0, 128, 23, 135, BROWN), 20) << "ABC in the grid";
     EXPECT_GT(count(index, 0, 168, 319, 175, GREEN), 150) << "the index prompt";
     xdotool("mousemove " + at(10, 131));
     std::this_thread::sleep_for(300ms);
     xdotool("click 1");
     xdotool("mousemove " + at(60, 170));
-    Screenshot loaded = wait_until([&](const Screenshot& s) { return count(s, 98, 95, 202, 155, 0xFFFFFF) >= 90; });
+    Screenshot loaded = wait_until(
+        [&](const Screenshot& s) { return count(s, 98, 95, 202, 155, 0xFFFFFF) >= 90; });
     int on_stroke = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
