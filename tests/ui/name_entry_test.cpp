@@ -9,11 +9,7 @@
 #include "display/raster.h"
 #include "draw/brush.h"
 #include "input/pointer.h"
-<<<<<<< HEAD
-#include "ui/text.h"
 #include "tests/speaker_edges.h"
-=======
->>>>>>> c537be2 (Format the new files with the project's clang-format)
 #include "tests/ui/ui_fixture.h"
 #include "ui/text.h"
 
