@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "machine/machine.h"

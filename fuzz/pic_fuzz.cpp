@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/entry.h"
+#include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "machine/machine.h"
