@@ -3,7 +3,10 @@
 // pattern and drawing and filling with it, the ways out; and the border the monitor shows
 // around the picture in the colour of palette entry 0.
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "core/program.h"
 #include "host/screen_layout.h"
@@ -493,4 +496,57 @@ TEST_F(ColourSessionTest, BorderShowsPaletteEntryZeroAroundThePictureUnlessLeftO
             const uint8_t* p = shown.rgb[y * 5 / 6][x];
             ASSERT_EQ(at(image, x, y), (Rgb { p[0], p[1], p[2] })) << x << "," << y;
         }
+}
+
+// The palette chosen in the colour menu is the picture's: saved with it, and back in force
+// with the picture when it is loaded after the colours were reset.
+TEST_F(ColourSessionTest, AChangedPaletteIsSavedWithThePictureAndComesBackWhenLoaded)
+{
+    start_to_menu();
+    key("Space", 500);
+    stroke(60, 60, 130, 60, 200, 60); // Draw in index 15
+    land(100, 150);
+    key("Space", 800);
+
+    // Index 15 shows red, index 0 blue; Esc goes to the picture, Space to the menu.
+    key("c", 800);
+    give_colour(15, 4);
+    give_colour(0, 1);
+    key("Esc", 800);
+    key("Space", 800);
+    Palette16 changed = IDENTITY;
+    changed[0] = 1;
+    changed[15] = 4;
+
+    // Store, Save, "PAL": the file's header holds the 16 entries at byte 18.
+    key("s", 700);
+    key("S", 500);
+    runner->type("PAL");
+    runner->run_ms(100);
+    key("Enter", 1'500);
+    std::ifstream in(disk / "PAL.PIC", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(file.size(), 38u) << "PAL.PIC saved";
+    EXPECT_EQ(file[17], 1) << "all 16 entries";
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(file[18 + i], changed[i]) << "entry " << i;
+
+    // The colours reset and the picture erased, then the picture loaded again by name.
+    key("Space", 800);
+    key("c", 800);
+    key("r", 400);
+    key("Esc", 800);
+    key("Space", 800);
+    key("e", 700);
+    key("y", 800);
+    key("s", 700);
+    key("L", 500);
+    runner->type("PAL");
+    runner->run_ms(100);
+    key("Enter", 1'500);
+    land(100, 150);
+    EXPECT_EQ(program.menu_shown, 0) << "the loaded picture, in picture mode";
+    EXPECT_GT(count_pixels(60, 60, 200, 60, 15), 130) << "the stroke";
+    EXPECT_GT(count_seen(60, 59, 200, 61, rgbi(4)), 130) << "shown red again";
+    EXPECT_EQ(seen(20, 20), rgbi(1)) << "the background shown blue again";
 }

@@ -180,6 +180,35 @@ TEST_F(PrintSessionTest, PrintSendsThePictureAsTheDotTableGivesItForThePalette)
     }
 }
 
+// A picture saved under a changed palette and loaded again after the colours went back to the
+// start: the print follows the palette the file brought.
+TEST_F(PrintSessionTest, APictureLoadedFromItsFilePrintsInThePaletteItWasSavedWith)
+{
+    start_to_menu();
+    put_test_picture(CHANGED);
+    key("s", 700);
+    key("S", 500);
+    runner->type("T");
+    runner->run_ms(100);
+    key("Enter", 1'500);
+    ASSERT_TRUE(std::filesystem::exists(disk / "T.PIC"));
+    key("Space", 800);
+
+    // The start colours and an empty picture, then Store, Load, "T".
+    std::fill_n(picture_copy(), PICTURE_COPY_BYTES, uint8_t(0));
+    std::copy(IDENTITY.begin(), IDENTITY.end(), raster.picture_palette.begin());
+    key("s", 700);
+    key("L", 500);
+    runner->type("T");
+    runner->run_ms(100);
+    key("Enter", 1'500);
+    ASSERT_EQ(program.menu_shown, 0) << "the loaded picture, in picture mode";
+    key("+", 600);
+    key("y", 2'000);
+    ASSERT_EQ(pc::printer_prints_written(), 1u);
+    EXPECT_EQ(printed(), with_closing_line(expected_lines(CHANGED, 200)));
+}
+
 TEST_F(PrintSessionTest, ThePrintedPageShowsThePictureUprightTwoByTwoDotsAPixel)
 {
     start_in_picture_mode(CHANGED);
