@@ -15,9 +15,11 @@
 #include "input/tablet.h"
 #include "picfile/storage_menu.h"
 #include "tools/colour_menu.h"
+#include "tools/copy_tool.h"
 #include "tools/mirror_menu.h"
 #include "tools/pattern_editor.h"
 #include "tools/rubber_band.h"
+#include "tools/text_tool.h"
 #include "tools/tool_menu.h"
 
 // clang-format off
@@ -48,6 +50,8 @@ void reset_paint_program()
     reset_storage_menu();
     shapes = {};
     band = {};
+    copy_block = {};
+    text_tool_state = {};
     reset_mirror_panel();
     fill = {};
     reset_colour_menu();

@@ -15,12 +15,10 @@ void show_picture()
     select_schedule(schedule_plain);
     if (tools.zoom_setting != video.zoom_shown || program.menu_stale) {
         video.zoom_shown = tools.zoom_setting;
-        if (tools.zoom_setting) {
-            enter_zoom_display();
-            set_zoom_reference();
-        } else {
+        if (tools.zoom_setting)
+            enter_zoom_display(); // the pointer's place becomes the reference of its moves
+        else
             enter_picture_display();
-        }
     } else {
         video.zoom_active = tools.zoom_setting;
     }

@@ -12,7 +12,6 @@
 #include "draw/pixel.h"
 #include "input/keyboard.h"
 #include "input/tablet.h"
-#include "tools/tool_settings.h"
 
 FillState fill;
 
@@ -153,8 +152,7 @@ void flood_fill(int16_t x, int16_t y)
     draw.mirror_active = 0;
     draw.xor_mode = 0;
     fill.overflow_count = 0;
-    if (video.zoom_active)
-        enter_picture_display();
+    begin_picture_work();
 
     draw.cur_x = x;
     draw.cur_y = y;
@@ -168,10 +166,7 @@ void flood_fill(int16_t x, int16_t y)
     if (fill.overflow_count != 0)
         error_tone();
     draw.mark_mode = 0;
-    if (tools.zoom_setting) {
-        save_screen();
-        enter_zoom_display();
-    }
+    end_picture_work();
     // Keys typed during the fill are dropped and a held button is waited out.
     while (key_or_button()) { }
 }

@@ -18,6 +18,4 @@ void unbuilt_tool()
 
 } // namespace
 
-void copy_tool(PanelRecord&) { unbuilt_tool(); }
-void text_tool(PanelRecord&) { unbuilt_tool(); }
 
