@@ -25,8 +25,11 @@ namespace {
 uint8_t& stream_byte(uint32_t index) { return *data_at(copy_block.buffer_offset + index / 2); }
 int stream_shift(uint32_t index) { return index % 2 ? 0 : 4; }
 
-// Corner A of the selection is the band's anchor, corner B its end.
-void set_block_from_band()
+int16_t clamped(int v, int16_t limit) { return int16_t(std::clamp(v, 0, int(limit))); }
+
+} // namespace
+
+void take_selection()
 {
     copy_block.left = std::min(band.anchor_x, band.end_x);
     copy_block.top = std::min(band.anchor_y, band.end_y);
@@ -35,10 +38,6 @@ void set_block_from_band()
     copy_block.direction_x = band.end_x >= band.anchor_x ? 1 : -1;
     copy_block.direction_y = band.end_y >= band.anchor_y ? 1 : -1;
 }
-
-int16_t clamped(int v, int16_t limit) { return int16_t(std::clamp(v, 0, int(limit))); }
-
-} // namespace
 
 uint32_t block_buffer_bytes()
 {
@@ -126,7 +125,7 @@ void copy_tool(PanelRecord&)
             continue; // cancelled: wait for a new first corner
         begin_picture_work();
         while (any_button_down()) { }
-        set_block_from_band();
+        take_selection();
         if (reserve_block_buffer()) {
             capture_block();
             // Each press pastes one copy and starts placing the next; a key or the

@@ -16,6 +16,10 @@ struct CopyBlock {
 };
 extern CopyBlock copy_block;
 
+// The block from the selection band: corner A its anchor, corner B its end. Left, top,
+// width and height take both corners in; each direction is +1 where B lies at the greater
+// or the same coordinate.
+void take_selection();
 // Bytes the block of the current width and height reserves.
 uint32_t block_buffer_bytes();
 // Finds room for the block: the scratch space after menu_copy, else the space from the end

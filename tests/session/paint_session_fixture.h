@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "core/paint_main.h"
 #include "host/headless.h"
 #include "input/pointer.h"
+#include "input/tablet.h"
 #include "tests/speaker_edges.h"
 
 class PaintSessionFixture : public ::testing::Test {
@@ -89,6 +91,22 @@ protected:
         }
         FAIL() << "the pointer does not reach " << x << "," << y << ": it is at " << pointer.x
                << "," << pointer.y;
+    }
+    // land while the view is magnified, where four tablet units move the pointer one pixel:
+    // the stylus glides from where the tablet reads it, off the tablet's edges, which would
+    // scroll the pointer instead.
+    void land_magnified(int x, int y)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (pointer.x == x && pointer.y == y)
+                return;
+            const int tx = std::clamp(tablet.tablet_x + 4 * (x - pointer.x), 2, 317);
+            const int ty = std::clamp(tablet.tablet_y + 4 * (y - pointer.y), 2, 197);
+            runner->glide(tx, ty, 150);
+            runner->run_ms(150);
+        }
+        FAIL() << "the magnified pointer does not reach " << x << "," << y << ": it is at "
+               << pointer.x << "," << pointer.y;
     }
     void touch(int x, int y, int button = 0)
     {
