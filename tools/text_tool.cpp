@@ -107,8 +107,8 @@ void type_text()
     draw.xor_mode = 0;
     text_tool_state.x_off = int16_t(pointer.x % TEXT_CELL_PIXELS);
     text_tool_state.y_off = int16_t(pointer.y % TEXT_CELL_PIXELS);
-    text_tool_state.text_cursor = int16_t(
-        pointer.y / TEXT_CELL_PIXELS * TEXT_COLUMNS + pointer.x / TEXT_CELL_PIXELS);
+    text_tool_state.text_cursor
+        = int16_t(pointer.y / TEXT_CELL_PIXELS * TEXT_COLUMNS + pointer.x / TEXT_CELL_PIXELS);
     begin_picture_work();
 
     crosshair_show();

@@ -146,8 +146,8 @@ TEST_F(CopyToolTest, APastePutsTheBlockWhereTheSelectionsLastCornerHoldsIt)
         fill_screen(0x9999); // colour 9 everywhere: every pixel of the block shows
         const std::vector<int> background = screen_page();
         place_at(c.bx, c.by);
-        expect_screen(pasted(background, source, std::min(c.ax, c.bx), std::min(c.ay, c.by), w,
-            h, c.dx, c.dy));
+        expect_screen(pasted(
+            background, source, std::min(c.ax, c.bx), std::min(c.ay, c.by), w, h, c.dx, c.dy));
         // The paste was saved into picture_copy.
         EXPECT_EQ(copy_pixel(c.dx + w - 1, c.dy + h - 1), screen_pixel(c.dx + w - 1, c.dy + h - 1));
     }

@@ -97,8 +97,8 @@ TEST_F(TextToolTest, EachKeyMovesTheCursorAroundTheGridAndBackIntoIt)
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from " << c.from << " code " << int(c.code) << " scan "
-                                        << int(c.scan));
+        SCOPED_TRACE(testing::Message()
+            << "from " << c.from << " code " << int(c.code) << " scan " << int(c.scan));
         fill_page(pc::video_memory(), 0);
         fill_page(picture_copy(), 0);
         press_at(3, 5);
@@ -182,8 +182,8 @@ TEST_F(TextToolTest, WithMirrorEachCharacterIsAlsoDrawnAsItsMirrorImages)
         for (int column = 0; column < 8; ++column)
             if (glyph_bit('F', column, row)) {
                 const int x = 40 + column, y = 26 + row;
-                for (auto [mx, my] : { std::pair { x, y }, { 319 - x, y }, { 319 - x, 199 - y },
-                         { x, 199 - y } })
+                for (auto [mx, my] :
+                    { std::pair { x, y }, { 319 - x, y }, { 319 - x, 199 - y }, { x, 199 - y } })
                     expected[my * 320 + mx] = 15;
             }
     expect_screen(expected);
