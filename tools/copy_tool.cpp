@@ -3,11 +3,10 @@
 // While the view is magnified, the block is taken and placed on the picture display.
 #include "tools/copy_tool.h"
 
-#include <algorithm>
-
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
+#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
 #include "draw/shapes.h"
@@ -16,6 +15,7 @@
 #include "input/tablet.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 
 CopyBlock copy_block;
 
@@ -25,18 +25,20 @@ namespace {
 uint8_t& stream_byte(uint32_t index) { return *data_at(copy_block.buffer_offset + index / 2); }
 int stream_shift(uint32_t index) { return index % 2 ? 0 : 4; }
 
-int16_t clamped(int v, int16_t limit) { return int16_t(std::clamp(v, 0, int(limit))); }
+int16_t clamped(int v, int16_t limit) { return int16_t(v < 0 ? 0 : v > limit ? limit : v); }
 
 } // namespace
 
 void take_selection()
 {
-    copy_block.left = std::min(band.anchor_x, band.end_x);
-    copy_block.top = std::min(band.anchor_y, band.end_y);
-    copy_block.width = int16_t(std::max(band.anchor_x, band.end_x) - copy_block.left + 1);
-    copy_block.height = int16_t(std::max(band.anchor_y, band.end_y) - copy_block.top + 1);
-    copy_block.direction_x = band.end_x >= band.anchor_x ? 1 : -1;
-    copy_block.direction_y = band.end_y >= band.anchor_y ? 1 : -1;
+    const bool rightwards = band.end_x >= band.anchor_x;
+    const bool downwards = band.end_y >= band.anchor_y;
+    copy_block.left = rightwards ? band.anchor_x : band.end_x;
+    copy_block.top = downwards ? band.anchor_y : band.end_y;
+    copy_block.width = int16_t((rightwards ? band.end_x : band.anchor_x) - copy_block.left + 1);
+    copy_block.height = int16_t((downwards ? band.end_y : band.anchor_y) - copy_block.top + 1);
+    copy_block.direction_x = rightwards ? 1 : -1;
+    copy_block.direction_y = downwards ? 1 : -1;
 }
 
 uint32_t block_buffer_bytes()

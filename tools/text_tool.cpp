@@ -4,6 +4,7 @@
 #include "tools/text_tool.h"
 
 #include "display/video.h"
+#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"

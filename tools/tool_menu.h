@@ -61,8 +61,7 @@ void make_current_tool(PanelRecord& row);
 
 // The handlers of this folder's rows. A handler that lives in another folder is declared in
 // that folder's header, which tool_menu.cpp includes (ui/confirmation.h for Erase, Help and
-// Exit, print/print_screen.h for Print); the rows still to be built keep theirs here with
-// unbuilt_tools.cpp.
+// Exit, print/print_screen.h for Print).
 // Tool handlers: picture_mode calls them with their row; each returns with a key event in
 // the pointer (Space for the secondary button).
 void draw_tool(PanelRecord& row);

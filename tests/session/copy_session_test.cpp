@@ -7,6 +7,7 @@
 #include "draw/pixel.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 
 class CopySessionTest : public PaintSessionFixture {
 protected:
@@ -171,7 +172,9 @@ TEST_F(CopySessionTest, WithMirrorTheSelectionFrameIsPlainButThePlacingAndThePas
 {
     start_to_menu();
     Page expected = make_picture();
-    tools.mirror_setting = MIRROR_HORIZONTAL;
+    key("m", 800); // the Mirror screen
+    key("h", 800);
+    ASSERT_EQ(tools.mirror_setting, MIRROR_HORIZONTAL);
     key("=");
     key("Space");
     touch(40, 40);

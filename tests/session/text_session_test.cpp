@@ -10,6 +10,7 @@
 #include "machine/font.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 
 class TextSessionTest : public PaintSessionFixture {
 protected:
@@ -142,7 +143,9 @@ TEST_F(TextSessionTest, BackspaceBringsBackTheDrawingAsItWasWhenTheToolStarted)
 TEST_F(TextSessionTest, WithMirrorOnTheLettersAppearMirrored)
 {
     start_to_menu();
-    tools.mirror_setting = MIRROR_HORIZONTAL;
+    key("m", 800); // the Mirror screen
+    key("h", 800);
+    ASSERT_EQ(tools.mirror_setting, MIRROR_HORIZONTAL);
     key("t");
     key("Space");
     touch(44, 44);

@@ -17,6 +17,7 @@
 #include "tests/session/paint_session_fixture.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
+#include "tools/tool_settings.h"
 
 class ZoomSessionTest : public PaintSessionFixture {
 protected:
@@ -79,10 +80,10 @@ TEST_F(ZoomSessionTest, TheZoomKeyDuringAToolSwitchesTheDisplayAtOnceAndTheToolG
     // From the menu the setting only changes: the label turns to colour 2, the menu stays.
     EXPECT_EQ(video.current_video_mode, 9);
     EXPECT_EQ(program.menu_shown, 1);
-    EXPECT_NE(video.zoom_setting, 0);
+    EXPECT_NE(tools.zoom_setting, 0);
     EXPECT_GT(count_seen(109, 72, 140, 79, red()), 20) << "Zoom in colour 2";
     key("z");
-    EXPECT_EQ(video.zoom_setting, 0);
+    EXPECT_EQ(tools.zoom_setting, 0);
     EXPECT_EQ(count_seen(109, 72, 140, 79, red()), 0) << "and in colour 1 again";
     land(100, 100);
     key("Space");
@@ -275,6 +276,8 @@ TEST_F(ZoomSessionTest, EveryToolOfTheMenuDrawsWhileTheViewIsMagnified)
                 EXPECT_EQ(pointer.y, 60);
                 land_magnified(203, 58);
             } },
+        // The empty picture, filled on the picture display.
+        { "f", 320 * 200, false, [&] { click_at(165, 105); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool_key);
@@ -299,8 +302,10 @@ TEST_F(ZoomSessionTest, EveryToolOfTheMenuDrawsWhileTheViewIsMagnified)
         // Zoom off: the picture shows what was drawn while magnified.
         key("z");
         ASSERT_EQ(video.current_video_mode, 9);
-        park(); // the pointer, and the text cursor with it, out of the way below
-        EXPECT_EQ(count_pixels(0, 0, 319, 140, 15), count_copy(15));
+        park(); // the pointer, and the text or fill cursor with it, out of the way below
+        for (int y = 0; y <= 140; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(pixel(x, y), copy_pixel(x, y)) << x << "," << y;
         end_run();
     }
 }
