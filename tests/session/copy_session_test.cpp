@@ -11,7 +11,7 @@
 
 class CopySessionTest : public PaintSessionFixture {
 protected:
-    using Page = std::vector<int>;
+    using Page = PicturePage;
 
     static int offset(int x, int y) { return 8192 * (y % 4) + 160 * (y / 4) + x / 2; }
     static void set_copy_pixel(int x, int y, int colour)
@@ -56,24 +56,12 @@ protected:
         key("Space");
         ASSERT_EQ(program.menu_shown, 0);
     }
-    Page page() const
-    {
-        Page p(320 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                p[y * 320 + x] = pixel(x, y);
-        return p;
-    }
     // Every pixel but those around the pointer, which the crosshair inverts.
     void expect_page(const Page& expected) const
     {
-        const Page seen = page();
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (std::abs(x - pointer.x) <= 3 && std::abs(y - pointer.y) <= 5)
-                    continue;
-                ASSERT_EQ(seen[y * 320 + x], expected[y * 320 + x]) << "at " << x << "," << y;
-            }
+        expect_same_page(page(), expected, 199, [](int x, int y) {
+            return std::abs(x - pointer.x) <= 3 && std::abs(y - pointer.y) <= 5;
+        });
     }
 };
 
@@ -172,8 +160,7 @@ TEST_F(CopySessionTest, WithMirrorTheSelectionFrameIsPlainButThePlacingAndThePas
 {
     start_to_menu();
     Page expected = make_picture();
-    key("m", 800); // the Mirror screen
-    key("h", 800);
+    choose_mirror("h");
     ASSERT_EQ(tools.mirror_setting, MIRROR_HORIZONTAL);
     key("=");
     key("Space");

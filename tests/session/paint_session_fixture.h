@@ -22,6 +22,7 @@
 #include "host/headless.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
+#include "tests/picture_page.h"
 #include "tests/speaker_edges.h"
 
 class PaintSessionFixture : public ::testing::Test {
@@ -114,6 +115,12 @@ protected:
         runner->click(button);
         runner->run_ms(400);
     }
+    // From the menu, the Mirror screen and the choice of `choice_key` on it.
+    void choose_mirror(const char* choice_key)
+    {
+        key("m", 800);
+        key(choice_key, 800);
+    }
     // Out of the way of what the tests look at: the gap between the brush and swatch strips.
     void park() { land(300, 160); }
 
@@ -125,6 +132,11 @@ protected:
     {
         const uint8_t b = runner->video_memory()[8192 * (y % 4) + 160 * (y / 4) + x / 2];
         return x % 2 ? b & 0x0F : b >> 4;
+    }
+    // The picture on the screen, pixel by pixel.
+    PicturePage page() const
+    {
+        return picture_page([this](int x, int y) { return pixel(x, y); });
     }
     int count_pixels(int x0, int y0, int x1, int y1, int colour) const
     {

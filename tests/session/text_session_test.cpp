@@ -14,7 +14,7 @@
 
 class TextSessionTest : public PaintSessionFixture {
 protected:
-    using Page = std::vector<int>;
+    using Page = PicturePage;
 
     void start_text()
     {
@@ -22,14 +22,6 @@ protected:
         key("t");
         key("Space");
         ASSERT_EQ(program.menu_shown, 0);
-    }
-    Page page() const
-    {
-        Page p(320 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                p[y * 320 + x] = pixel(x, y);
-        return p;
     }
     // Glyph c of the machine's graphics font in `colour` with its top-left corner at
     // (left, top), clipped to the picture, and its mirror image across x = 159.5 if `mirror`.
@@ -50,8 +42,7 @@ protected:
     // The rows above y = 150, where the tests type, away from the parked pointer.
     static void expect_upper_rows(const Page& seen, const Page& expected)
     {
-        for (int i = 0; i < 320 * 150; ++i)
-            ASSERT_EQ(seen[i], expected[i]) << "at " << i % 320 << "," << i / 320;
+        expect_same_page(seen, expected, 149, [](int, int) { return false; });
     }
 };
 
@@ -143,8 +134,7 @@ TEST_F(TextSessionTest, BackspaceBringsBackTheDrawingAsItWasWhenTheToolStarted)
 TEST_F(TextSessionTest, WithMirrorOnTheLettersAppearMirrored)
 {
     start_to_menu();
-    key("m", 800); // the Mirror screen
-    key("h", 800);
+    choose_mirror("h");
     ASSERT_EQ(tools.mirror_setting, MIRROR_HORIZONTAL);
     key("t");
     key("Space");

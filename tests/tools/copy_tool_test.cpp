@@ -9,6 +9,7 @@
 #include "display/data_segment.h"
 #include "draw/pixel.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/picture_page.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"
 
@@ -41,14 +42,7 @@ protected:
             for (int x = 0; x < 320; ++x)
                 set_screen_pixel(x, y, test_colour(x, y));
     }
-    static std::vector<int> screen_page()
-    {
-        std::vector<int> page(320 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                page[y * 320 + x] = screen_pixel(x, y);
-        return page;
-    }
+    static PicturePage screen_page() { return picture_page(screen_pixel); }
     // `page` with the w x h block of `source` whose top-left is (sx, sy) put at (dx, dy), its
     // colour 0 left out and what falls outside the picture dropped.
     static std::vector<int> pasted(const std::vector<int>& page, const std::vector<int>& source,
@@ -64,11 +58,9 @@ protected:
             }
         return out;
     }
-    static void expect_screen(const std::vector<int>& expected)
+    static void expect_screen(const PicturePage& expected)
     {
-        const std::vector<int> seen = screen_page();
-        for (int i = 0; i < 320 * 200; ++i)
-            ASSERT_EQ(seen[i], expected[i]) << "at " << i % 320 << "," << i / 320;
+        expect_same_page(screen_page(), expected);
     }
 };
 

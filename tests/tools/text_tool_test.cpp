@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "draw/pixel.h"
+#include "tests/picture_page.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/tool_menu.h"
 
@@ -42,19 +43,10 @@ protected:
                     page[y * 320 + x] = colour;
             }
     }
-    static std::vector<int> screen_page()
+    static PicturePage screen_page() { return picture_page(screen_pixel); }
+    static void expect_screen(const PicturePage& expected)
     {
-        std::vector<int> page(320 * 200);
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x)
-                page[y * 320 + x] = screen_pixel(x, y);
-        return page;
-    }
-    static void expect_screen(const std::vector<int>& expected)
-    {
-        const std::vector<int> seen = screen_page();
-        for (int i = 0; i < 320 * 200; ++i)
-            ASSERT_EQ(seen[i], expected[i]) << "at " << i % 320 << "," << i / 320;
+        expect_same_page(screen_page(), expected);
     }
 };
 
