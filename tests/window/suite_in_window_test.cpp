@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "host/headless.h"
 #include "host/session.h"
 #include "host/window.h"
+#include "machine/font.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 
@@ -349,6 +351,27 @@ protected:
             for (int x = 0; x < 320; ++x)
                 n += seen(s, x, y) != 0;
         return n;
+    }
+
+    // For a person to look at: with PICTAVEL_KEEP_SHOTS naming a folder, each screenshot
+    // goes there as NAME.ppm.
+    static void keep_shots(
+        std::initializer_list<std::pair<const char*, const Screenshot*>> shots)
+    {
+        const char* keep = std::getenv("PICTAVEL_KEEP_SHOTS");
+        if (!keep)
+            return;
+        for (const auto& [name, shot] : shots) {
+            std::FILE* f = std::fopen((std::string(keep) + "/" + name + ".ppm").c_str(), "wb");
+            if (!f)
+                continue;
+            std::fprintf(f, "P6 %d %d 255\n", shot->width, shot->height);
+            for (uint32_t v : shot->rgb) {
+                const unsigned char rgb[3] = { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
     }
 
     std::filesystem::path disk;
@@ -764,22 +787,95 @@ TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
             if (seen(loaded, x, y) != 0 && x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6)
                 ++on_stroke;
     EXPECT_GE(on_stroke, 90) << "the stroke is back";
-    if (const char* keep = std::getenv("PICTAVEL_KEEP_SHOTS")) {
-        // For a person to look at: the four screens as xwd files.
-        const std::string dir = keep;
-        for (const auto& [name, shot] : { std::pair { "storage", &menu }, { "prompt", &prompt },
-                 { "message", &message }, { "index", &index }, { "loaded", &loaded } }) {
-            std::FILE* f = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-            if (!f)
-                continue;
-            std::fprintf(f, "P6 %d %d 255\n", shot->width, shot->height);
-            for (uint32_t v : shot->rgb) {
-                const unsigned char rgb[3] = { uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
-                std::fwrite(rgb, 1, 3, f);
-            }
-            std::fclose(f);
-        }
+    keep_shots({ { "storage", &menu }, { "prompt", &prompt }, { "message", &message },
+        { "index", &index }, { "loaded", &loaded } });
+    ask_window_to_close();
+    const std::optional<int> code = suite.wait_for_exit(3s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+}
+
+// Text typed on the picture, the lettering copied elsewhere, and the magnified view of the
+// copy, in a real window.
+TEST_F(SuiteInWindowTest, TypedTextACopiedBlockAndTheMagnifiedViewShow)
+{
+    constexpr uint32_t WHITE = 0xFFFFFF;
+    int letter_pixels = 0;
+    for (const char c : std::string("Pictavel"))
+        for (int row = 0; row < 8; ++row)
+            letter_pixels += std::popcount(pc::graphics_font()[uint8_t(c) * 8 + row]);
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("mousemove " + at(300, 160));
+    std::this_thread::sleep_for(200ms);
+    xdotool("click 1");
+    std::this_thread::sleep_for(1'000ms);
+
+    // Text: a press near (40, 40), the word, a press to end it, and the pointer away.
+    xdotool("key t");
+    std::this_thread::sleep_for(300ms);
+    xdotool("key space");
+    std::this_thread::sleep_for(500ms);
+    xdotool("mousemove " + at(40, 40));
+    std::this_thread::sleep_for(300ms);
+    xdotool("click 1");
+    std::this_thread::sleep_for(300ms);
+    xdotool("type --delay 60 Pictavel");
+    std::this_thread::sleep_for(300ms);
+    xdotool("click 1");
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousemove " + at(300, 30));
+    const Screenshot typed = wait_until(
+        [&](const Screenshot& s) { return count(s, 26, 28, 112, 52, WHITE) == letter_pixels; });
+    EXPECT_EQ(count(typed, 26, 28, 112, 52, WHITE), letter_pixels) << "the word, and only it";
+
+    // Copy: the word framed from (28, 30) to (105, 49), 78 x 20, placed by the corner it was
+    // framed to at (200, 130): the block's top-left at (122, 110).
+    xdotool("key equal");
+    std::this_thread::sleep_for(500ms);
+    for (const auto& [x, y] : { std::pair { 28, 30 }, { 105, 49 }, { 200, 130 } }) {
+        xdotool("mousemove " + at(x, y));
+        std::this_thread::sleep_for(400ms);
+        xdotool("click 1");
+        std::this_thread::sleep_for(400ms);
     }
+    xdotool("key Escape"); // ends the placing; Copy goes on
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousemove " + at(160, 118));
+    const Screenshot copied = wait_until(
+        [&](const Screenshot& s) { return count(s, 118, 106, 206, 136, WHITE) >= letter_pixels; });
+    EXPECT_EQ(count(copied, 26, 28, 112, 52, WHITE), letter_pixels) << "the word where it was";
+    EXPECT_GE(count(copied, 118, 106, 206, 136, WHITE), letter_pixels) << "and its copy";
+
+    // Zoom by its key while Copy runs: the view of 40 x 25 pixels around the pointer, each an
+    // 8 x 8 block, the copied letters among them in white.
+    xdotool("key z");
+    const auto white_cells = [&](const Screenshot& s) {
+        int n = 0;
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 40; ++c)
+                n += count(s, 8 * c, 8 * r, 8 * c + 7, 8 * r + 7, WHITE) == 64;
+        return n;
+    };
+    const Screenshot zoomed = wait_until([&](const Screenshot& s) { return white_cells(s) > 40; });
+    EXPECT_GT(white_cells(zoomed), 40) << "letters as blocks";
+    int mixed = 0; // cells neither all white nor all black: the crosshair's shaded ones
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 40; ++c) {
+            const int white = count(zoomed, 8 * c, 8 * r, 8 * c + 7, 8 * r + 7, WHITE);
+            const int black = count(zoomed, 8 * c, 8 * r, 8 * c + 7, 8 * r + 7, 0);
+            mixed += white != 64 && black != 64;
+        }
+    EXPECT_LE(mixed, 20) << "every other cell is one picture pixel";
+
+    // Zoom off: the picture again, as it was.
+    xdotool("key z");
+    const Screenshot unzoomed = wait_until(
+        [&](const Screenshot& s) { return count(s, 26, 28, 112, 52, WHITE) == letter_pixels; });
+    EXPECT_EQ(count(unzoomed, 26, 28, 112, 52, WHITE), letter_pixels);
+    keep_shots({ { "typed", &typed }, { "copied", &copied }, { "zoomed", &zoomed },
+        { "unzoomed", &unzoomed } });
     ask_window_to_close();
     const std::optional<int> code = suite.wait_for_exit(3s);
     ASSERT_TRUE(code.has_value());
