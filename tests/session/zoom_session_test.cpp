@@ -285,7 +285,8 @@ TEST_F(ZoomSessionTest, EveryToolOfTheMenuDrawsWhileTheViewIsMagnified)
         if (c.tool_key == std::string("="))
             for (int y = 95; y < 100; ++y)
                 for (int x = 150; x < 155; ++x)
-                    picture_copy()[8192 * (y % 4) + 160 * (y / 4) + x / 2] |= x % 2 ? 0x0F : 0xF0;
+                    picture_copy()[8192 * (y % 4) + 160 * (y / 4) + x / 2]
+                        |= uint8_t(x % 2 ? 0x0F : 0xF0);
         land(160, 100);
         key(c.tool_key);
         key("z");
