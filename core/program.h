@@ -11,12 +11,12 @@ struct PanelRecord;
 // The places where the show program's copy of shared code behaves differently read this.
 // Each program defines its own beside its main routine (core/paint_main.cpp, show/).
 struct ProgramInfo {
-    const char* name;                 // "Pictavel" or "Slidora": titles and panels
-    const char* title_file;           // the title screen dump: "pvtitle" or "pstitle"
-    bool learn_calibration;           // tablet calibration starts empty and is learned
-    bool picture_display_sets_mode;   // enter_picture_display sets video mode 9 first
-    bool click_on_picture_read;       // a picture read successfully sounds the click
-    int16_t message_row;              // y of the message line: 168 or 170
+    const char* name; // "Pictavel" or "Slidora": titles and panels
+    const char* title_file; // the title screen dump: "pvtitle" or "pstitle"
+    bool learn_calibration; // tablet calibration starts empty and is learned
+    bool picture_display_sets_mode; // enter_picture_display sets video mode 9 first
+    bool click_on_picture_read; // a picture read successfully sounds the click
+    int16_t message_row; // y of the message line: 168 or 170
     // The program's own state back to its start values: its menus, settings and screens.
     // reset_program_state calls it after the shared subsystems; null when there is none.
     void (*reset_own_state)();
@@ -33,11 +33,11 @@ extern const ProgramInfo* running_program;
 
 // The main loop's flags. Flags are bytes: 0 off, anything else on.
 struct ProgramFlags {
-    uint8_t exit_request = 0;       // n >= 1 ends the main loop with exit code n - 1
-    uint8_t menu_stale = 0;         // the screen does not show the main menu
-    uint8_t menu_shown = 0;         // a menu or panel screen is displayed
-    uint8_t resume_picture = 0;     // go straight back to picture mode
-    uint8_t menu_first_draw = 1;    // menu_copy is missing or overwritten
+    uint8_t exit_request = 0; // n >= 1 ends the main loop with exit code n - 1
+    uint8_t menu_stale = 0; // the screen does not show the main menu
+    uint8_t menu_shown = 0; // a menu or panel screen is displayed
+    uint8_t resume_picture = 0; // go straight back to picture mode
+    uint8_t menu_first_draw = 1; // menu_copy is missing or overwritten
     uint16_t startup_video_mode = 0;
     uint16_t picture_video_mode = 9;
 };

@@ -9,18 +9,19 @@
 
 constexpr uint32_t DATA_SEGMENT_BYTES = 65'536;
 constexpr uint32_t PICTURE_COPY_BYTES = 32'768;
-constexpr uint32_t MENU_COPY_BYTES = 9'680;          // 121 lines x 80 bytes, 2 bits a pixel
+constexpr uint32_t MENU_COPY_BYTES = 9'680; // 121 lines x 80 bytes, 2 bits a pixel
 
 // Variables, tables and Panels take the first 8,704 bytes.
 constexpr uint32_t PICTURE_COPY_OFFSET = 0x2200;
-constexpr uint32_t PICTURE_COPY_END = PICTURE_COPY_OFFSET + PICTURE_COPY_BYTES;  // 0xA200
+constexpr uint32_t PICTURE_COPY_END = PICTURE_COPY_OFFSET + PICTURE_COPY_BYTES; // 0xA200
 constexpr uint32_t MENU_COPY_OFFSET = PICTURE_COPY_END;
-constexpr uint32_t MENU_COPY_END = MENU_COPY_OFFSET + MENU_COPY_BYTES;          // 0xC7D0: scratch starts here
-constexpr uint32_t STACK_TOP = 0xFFF0;                 // the entry code's stack pointer
+// Scratch space starts at the end of menu_copy.
+constexpr uint32_t MENU_COPY_END = MENU_COPY_OFFSET + MENU_COPY_BYTES; // 0xC7D0
+constexpr uint32_t STACK_TOP = 0xFFF0; // the entry code's stack pointer
 // What the main routine, the main loop, picture mode and a tool's own frames take below
 // the top of the stack before a tool's scratch user sets up its storage.
 constexpr uint32_t STACK_RESERVE_BYTES = 384;
-constexpr uint32_t TOOL_STACK_POSITION = STACK_TOP - STACK_RESERVE_BYTES;     // 0xFE70
+constexpr uint32_t TOOL_STACK_POSITION = STACK_TOP - STACK_RESERVE_BYTES; // 0xFE70
 
 // The scratch space runs from MENU_COPY_END up to the stack. A user that needs more may go
 // on down into menu_copy, and then sets menu_first_draw; nothing may reach picture_copy.

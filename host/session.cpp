@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 

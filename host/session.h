@@ -14,10 +14,10 @@ namespace host {
 using ProgramEntry = void (*)();
 
 enum class SessionState : uint8_t {
-    IDLE,      // no program started
-    RUNNING,   // parked between slices, ready to go on
-    EXITED,    // the program ended through DOS; `session_exit_code` holds its code
-    ENDED,     // the host ended it early (window closed, test finished)
+    IDLE, // no program started
+    RUNNING, // parked between slices, ready to go on
+    EXITED, // the program ended through DOS; `session_exit_code` holds its code
+    ENDED, // the host ended it early (window closed, test finished)
 };
 
 // Starts `entry` on a new program thread. With `power_on` the machine is switched on

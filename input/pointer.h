@@ -7,11 +7,11 @@
 #include <cstdint>
 
 struct PointerState {
-    int16_t x = 0, y = 0;             // where the pointer is, in picture pixels
-    int16_t prev_x = 0, prev_y = 0;   // where the crosshair was last shown: a freehand line
-                                      // runs from here to (x, y)
-    uint16_t event = 3;               // an EVENT_* code (input/tablet.h); EVENT_UP at start
-    uint8_t key = 0;                  // character of the last EVENT_KEY, 7 bits
+    int16_t x = 0, y = 0; // where the pointer is, in picture pixels
+    int16_t prev_x = 0, prev_y = 0; // where the crosshair was last shown: a freehand line
+                                    // runs from here to (x, y)
+    uint16_t event = 3; // an EVENT_* code (input/tablet.h); EVENT_UP at start
+    uint8_t key = 0; // character of the last EVENT_KEY, 7 bits
     uint8_t crosshair_visible = 0;
     // Drawing modes saved while the crosshair is shown.
     uint8_t saved_xor_mode = 0, saved_brush_on = 0, saved_mirror_active = 0, saved_spray_active = 0;

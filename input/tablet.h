@@ -28,24 +28,24 @@ constexpr uint16_t EVENT_SECONDARY = SECONDARY_FLAG + 2;
 // One axis's calibration, in raw counts of timer channel 2, and its filter. The calibration
 // only widens; margin, span, factor and divisor follow from the range seen so far.
 struct AxisCalibration {
-    int16_t minimum = 200;            // lowest raw count seen
-    int16_t maximum = 1'400;          // highest raw count seen
-    int16_t margin = 18;              // dead band at each end of the range
-    int16_t span = 1'164;             // the range between the margins
-    int16_t factor = 28;              // 32,767 div span
-    int16_t divisor = 0;              // set from max_x or max_y on the first reading
-    int16_t last = 0;                 // last scaled reading
-    int16_t accepted[3] = {};         // the three last accepted scaled readings, oldest first
+    int16_t minimum = 200; // lowest raw count seen
+    int16_t maximum = 1'400; // highest raw count seen
+    int16_t margin = 18; // dead band at each end of the range
+    int16_t span = 1'164; // the range between the margins
+    int16_t factor = 28; // 32,767 div span
+    int16_t divisor = 0; // set from max_x or max_y on the first reading
+    int16_t last = 0; // last scaled reading
+    int16_t accepted[3] = {}; // the three last accepted scaled readings, oldest first
 };
 
 // The tablet's state for the whole run; only the title's learn_primary_button and the
 // readings change it.
 struct TabletState {
-    uint16_t primary_button = 0;      // 0 or 1: the button that selects and draws
-    uint16_t secondary_history = 0;   // the other button: bit 1 pressed before, bit 0 now
-    uint8_t calibration_set = 0;      // the starting values have been set
+    uint16_t primary_button = 0; // 0 or 1: the button that selects and draws
+    uint16_t secondary_history = 0; // the other button: bit 1 pressed before, bit 0 now
+    uint8_t calibration_set = 0; // the starting values have been set
     AxisCalibration axis_x, axis_y;
-    int16_t tablet_x = 0;             // the filtered position in picture pixels
+    int16_t tablet_x = 0; // the filtered position in picture pixels
     int16_t tablet_y = 0;
 };
 extern TabletState tablet;

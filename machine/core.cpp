@@ -14,123 +14,133 @@ CoreClock core_clock;
 
 namespace {
 
-// 8259 registers (ports 0x20 and 0x21):
-//   IRR  requested lines, set by a chip's edge, cleared when the CPU takes the interrupt
-//   ISR  lines in service, set when taken, cleared by the end-of-interrupt command 0x20
-//   IMR  masked lines (port 0x21)
-// Priority: IRQ 0 highest. A line is held while it or a higher one is in service.
-struct PicState {
-    uint8_t irr = 0;
-    uint8_t isr = 0;
-    uint8_t imr = 0;
-    uint8_t read_isr = 0;   // OCW3: next read of port 0x20 gives ISR (else IRR)
-};
+    // 8259 registers (ports 0x20 and 0x21):
+    //   IRR  requested lines, set by a chip's edge, cleared when the CPU takes the interrupt
+    //   ISR  lines in service, set when taken, cleared by the end-of-interrupt command 0x20
+    //   IMR  masked lines (port 0x21)
+    // Priority: IRQ 0 highest. A line is held while it or a higher one is in service.
+    struct PicState {
+        uint8_t irr = 0;
+        uint8_t isr = 0;
+        uint8_t imr = 0;
+        uint8_t read_isr = 0; // OCW3: next read of port 0x20 gives ISR (else IRR)
+    };
 
-struct CoreState {
-    uint64_t run_limit = NEVER;
-    std::array<uint64_t, size_t(Event::COUNT)> events = {NEVER, NEVER, NEVER};
-    bool interrupt_flag = true;
-    bool end_requested = false;
-    bool serving = false;                        // inside serve(): no re-entry for events
-    uint32_t delay_cycle_remainder = 0;          // CPU cycles of delay loops not yet a tick
-    PicState pic;
-    std::array<InterruptVector, 256> vectors = {};
-    std::array<uint8_t, 256> psp = {};
-    std::string console;
-};
+    struct CoreState {
+        uint64_t run_limit = NEVER;
+        std::array<uint64_t, size_t(Event::COUNT)> events = { NEVER, NEVER, NEVER };
+        bool interrupt_flag = true;
+        bool end_requested = false;
+        bool serving = false; // inside serve(): no re-entry for events
+        uint32_t delay_cycle_remainder = 0; // CPU cycles of delay loops not yet a tick
+        PicState pic;
+        std::array<InterruptVector, 256> vectors = {};
+        std::array<uint8_t, 256> psp = {};
+        std::string console;
+    };
 
-CoreState core;
-ParkHook park_hook = nullptr;
-MachineConfig config;
+    CoreState core;
+    ParkHook park_hook = nullptr;
+    MachineConfig config;
 
-constexpr uint16_t PSP_SEGMENT = 0x0800;
-constexpr uint16_t DATA_SEGMENT = 0x1000;
+    constexpr uint16_t PSP_SEGMENT = 0x0800;
+    constexpr uint16_t DATA_SEGMENT = 0x1000;
 
-void update_deadline()
-{
-    uint64_t d = core.run_limit;
-    for (uint64_t t : core.events)
-        d = std::min(d, t);
-    core_clock.next_deadline = d;
-}
-
-// The highest-priority line that may be taken now, or -1.
-int pic_next_irq()
-{
-    uint8_t ready = uint8_t(core.pic.irr & ~core.pic.imr);
-    for (int irq = 0; irq < 8; ++irq) {
-        uint8_t bit = uint8_t(1 << irq);
-        if (core.pic.isr & bit)
-            return -1;          // this or a higher line is in service: everything below waits
-        if (ready & bit)
-            return irq;
+    void update_deadline()
+    {
+        uint64_t d = core.run_limit;
+        for (uint64_t t : core.events)
+            d = std::min(d, t);
+        core_clock.next_deadline = d;
     }
-    return -1;
-}
 
-void update_pending() { core_clock.interrupt_pending = core.interrupt_flag && pic_next_irq() >= 0; }
-
-void take_interrupts()
-{
-    while (core.interrupt_flag) {
-        int irq = pic_next_irq();
-        if (irq < 0)
-            break;
-        uint8_t bit = uint8_t(1 << irq);
-        core.pic.irr = uint8_t(core.pic.irr & ~bit);
-        core.pic.isr = uint8_t(core.pic.isr | bit);
-        Registers r;
-        bool saved_flag = core.interrupt_flag;
-        core.interrupt_flag = false;
-        update_pending();
-        InterruptRoutine routine = core.vectors[8 + irq].routine;
-        if (routine)
-            routine(r);
-        core.interrupt_flag = saved_flag;   // IRET pops the flags
-        update_pending();
+    // The highest-priority line that may be taken now, or -1.
+    int pic_next_irq()
+    {
+        uint8_t ready = uint8_t(core.pic.irr & ~core.pic.imr);
+        for (int irq = 0; irq < 8; ++irq) {
+            uint8_t bit = uint8_t(1 << irq);
+            if (core.pic.isr & bit)
+                return -1; // this or a higher line is in service: everything below waits
+            if (ready & bit)
+                return irq;
+        }
+        return -1;
     }
-}
 
-// Everything that falls due at the current clock: chip events, the run limit, interrupts.
-void serve()
-{
-    if (!core.serving) {
-        core.serving = true;
-        for (size_t i = 0; i < core.events.size(); ++i) {
-            if (core.events[i] <= core_clock.tick) {
-                core.events[i] = NEVER;
-                update_deadline();
-                switch (Event(i)) {
-                case Event::TIMER: pit_event(); break;
-                case Event::KEYBOARD: keyboard_event(); break;
-                case Event::FRAME: video_frame_event(); break;
-                case Event::COUNT: break;
+    void update_pending()
+    {
+        core_clock.interrupt_pending = core.interrupt_flag && pic_next_irq() >= 0;
+    }
+
+    void take_interrupts()
+    {
+        while (core.interrupt_flag) {
+            int irq = pic_next_irq();
+            if (irq < 0)
+                break;
+            uint8_t bit = uint8_t(1 << irq);
+            core.pic.irr = uint8_t(core.pic.irr & ~bit);
+            core.pic.isr = uint8_t(core.pic.isr | bit);
+            Registers r;
+            bool saved_flag = core.interrupt_flag;
+            core.interrupt_flag = false;
+            update_pending();
+            InterruptRoutine routine = core.vectors[8 + irq].routine;
+            if (routine)
+                routine(r);
+            core.interrupt_flag = saved_flag; // IRET pops the flags
+            update_pending();
+        }
+    }
+
+    // Everything that falls due at the current clock: chip events, the run limit, interrupts.
+    void serve()
+    {
+        if (!core.serving) {
+            core.serving = true;
+            for (size_t i = 0; i < core.events.size(); ++i) {
+                if (core.events[i] <= core_clock.tick) {
+                    core.events[i] = NEVER;
+                    update_deadline();
+                    switch (Event(i)) {
+                    case Event::TIMER:
+                        pit_event();
+                        break;
+                    case Event::KEYBOARD:
+                        keyboard_event();
+                        break;
+                    case Event::FRAME:
+                        video_frame_event();
+                        break;
+                    case Event::COUNT:
+                        break;
+                    }
                 }
             }
+            core.serving = false;
         }
-        core.serving = false;
-    }
-    if (core.end_requested)
-        throw SessionEnded {};
-    if (core_clock.tick >= core.run_limit && park_hook) {
-        park_hook();
         if (core.end_requested)
             throw SessionEnded {};
+        if (core_clock.tick >= core.run_limit && park_hook) {
+            park_hook();
+            if (core.end_requested)
+                throw SessionEnded {};
+        }
+        take_interrupts();
     }
-    take_interrupts();
-}
 
-// ---- port table ------------------------------------------------------------------------
+    // ---- port table ------------------------------------------------------------------------
 
-using PortRead = uint8_t (*)(uint16_t);
-using PortWrite = void (*)(uint16_t, uint8_t);
-struct PortRange {
-    uint16_t first, last;
-    PortRead read;
-    PortWrite write;
-};
+    using PortRead = uint8_t (*)(uint16_t);
+    using PortWrite = void (*)(uint16_t, uint8_t);
+    struct PortRange {
+        uint16_t first, last;
+        PortRead read;
+        PortWrite write;
+    };
 
-// clang-format off
+    // clang-format off
 constexpr PortRange PORT_TABLE[] = {
     {0x020, 0x021, pic_read,         pic_write},
     {0x040, 0x043, pit_read,         pit_write},
@@ -139,25 +149,25 @@ constexpr PortRange PORT_TABLE[] = {
     {0x201, 0x201, game_port_read,   game_port_write},
     {0x3D8, 0x3DF, video_read,       video_write},
 };
-// clang-format on
+    // clang-format on
 
-// The PC decodes ten address bits on the I/O bus; a 1,024-entry lookup built from the table.
-struct PortLookup {
-    std::array<PortRead, 1024> read = {};
-    std::array<PortWrite, 1024> write = {};
-};
+    // The PC decodes ten address bits on the I/O bus; a 1,024-entry lookup built from the table.
+    struct PortLookup {
+        std::array<PortRead, 1024> read = {};
+        std::array<PortWrite, 1024> write = {};
+    };
 
-constexpr PortLookup make_port_lookup()
-{
-    PortLookup l;
-    for (const PortRange& range : PORT_TABLE)
-        for (unsigned p = range.first; p <= range.last; ++p) {
-            l.read[p] = range.read;
-            l.write[p] = range.write;
-        }
-    return l;
-}
-constexpr PortLookup PORTS = make_port_lookup();
+    constexpr PortLookup make_port_lookup()
+    {
+        PortLookup l;
+        for (const PortRange& range : PORT_TABLE)
+            for (unsigned p = range.first; p <= range.last; ++p) {
+                l.read[p] = range.read;
+                l.write[p] = range.write;
+            }
+        return l;
+    }
+    constexpr PortLookup PORTS = make_port_lookup();
 
 } // namespace
 
@@ -221,7 +231,7 @@ void pic_write(uint16_t port, uint8_t value)
                 break;
             }
     } else if ((value & 0x18) == 0x08) {
-        core.pic.read_isr = (value & 0x03) == 0x03;   // OCW3 read register command
+        core.pic.read_isr = (value & 0x03) == 0x03; // OCW3 read register command
     }
     update_pending();
 }
@@ -324,7 +334,7 @@ void machine_end_session()
 void machine_load_program()
 {
     core.psp = {};
-    core.psp[0] = 0xCD;   // INT 20h at the start of every program segment prefix
+    core.psp[0] = 0xCD; // INT 20h at the start of every program segment prefix
     core.psp[1] = 0x20;
     // Word at offset 2: the segment just past the program's memory (all of RAM).
     uint32_t top = uint32_t(config.memory_kb) * 64;

@@ -18,12 +18,12 @@ constexpr uint32_t DOS_CALL_COST_TICKS = 60;
 // Chips with a deadline. The core keeps the earliest of them and the run limit, so the
 // fast path of a machine call is one addition and one comparison (`advance` below).
 enum class Event : uint8_t {
-    TIMER,     // PIT channel 0 output edge (IRQ 0)
-    KEYBOARD,  // next key ready for IRQ 1
-    FRAME,     // end of the current video frame
+    TIMER, // PIT channel 0 output edge (IRQ 0)
+    KEYBOARD, // next key ready for IRQ 1
+    FRAME, // end of the current video frame
     COUNT,
 };
-void event_at(Event e, uint64_t tick);   // NEVER clears it
+void event_at(Event e, uint64_t tick); // NEVER clears it
 
 // The part of the core that every machine call touches: the clock, the earliest tick at
 // which a chip or the run limit needs attention, and whether an interrupt may be taken now.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "machine/machine.h"   // MachineConfig for the resets
+#include "machine/machine.h" // MachineConfig for the resets
 #include "machine/pc.h"
 
 namespace pc {
@@ -18,8 +18,8 @@ void pic_write(uint16_t port, uint8_t value);
 void pit_reset();
 uint8_t pit_read(uint16_t port);
 void pit_write(uint16_t port, uint8_t value);
-void pit_event();                   // Event::TIMER fell due
-bool pit_channel2_output();         // OUT2 now
+void pit_event(); // Event::TIMER fell due
+bool pit_channel2_output(); // OUT2 now
 void pit_set_channel2_gate(bool high);
 
 // ---- port 0x61 latch: timer 2 gate (bit 0), speaker data (bit 1) (system_port.cpp)
@@ -29,13 +29,13 @@ void system_port_write(uint16_t port, uint8_t value);
 
 // ---- speaker (speaker.cpp): the level is (port 0x61 bit 1) AND OUT2, stamped with time
 void speaker_reset();
-void speaker_update();              // called whenever port 0x61 or OUT2 may have changed
+void speaker_update(); // called whenever port 0x61 or OUT2 may have changed
 
 // ---- keyboard (keyboard.cpp): port 0x60 and the queue of keys the host typed
 void keyboard_reset();
 uint8_t keyboard_read(uint16_t port);
-void keyboard_event();              // Event::KEYBOARD fell due: raise IRQ 1
-bool keyboard_take(uint8_t& scan, uint8_t& character);   // the BIOS handler takes one key
+void keyboard_event(); // Event::KEYBOARD fell due: raise IRQ 1
+bool keyboard_take(uint8_t& scan, uint8_t& character); // the BIOS handler takes one key
 
 // ---- game port and tablet (game_port.cpp): port 0x201
 void game_port_reset();
@@ -46,23 +46,23 @@ void game_port_write(uint16_t port, uint8_t value);
 void video_reset();
 uint8_t video_read(uint16_t port);
 void video_write(uint16_t port, uint8_t value);
-void video_frame_event();           // Event::FRAME fell due
-void video_set_mode(uint8_t mode);  // BIOS mode set: clear memory, power-on palette, mode control
+void video_frame_event(); // Event::FRAME fell due
+void video_set_mode(uint8_t mode); // BIOS mode set: clear memory, power-on palette, mode control
 uint8_t video_mode();
 
 // ---- BIOS (bios.cpp): vectors 8, 9, 10h, 11h, 12h, 16h, 1Ah and 44h, time of day
 void bios_reset(const MachineConfig& config);
-uint32_t bios_time_of_day();        // the 18.2 Hz count since midnight
+uint32_t bios_time_of_day(); // the 18.2 Hz count since midnight
 bool bios_midnight_passed();
 
 // ---- DOS and the disk (dos.cpp, disk.cpp): vectors 20h to 24h, INT 21h
 void dos_reset(const MachineConfig& config);
-void dos_load_program();            // close every file, restore vectors 22h to 24h, new PSP
-void dos_end_session();             // an unfinished file leaves the disk as it was
-void console_write(char c);         // DOS console output (function 09h), kept for the host
+void dos_load_program(); // close every file, restore vectors 22h to 24h, new PSP
+void dos_end_session(); // an unfinished file leaves the disk as it was
+void console_write(char c); // DOS console output (function 09h), kept for the host
 
 // ---- printer (printer.cpp): INT 17h
 void printer_reset(const MachineConfig& config);
-void printer_end_session();         // a print without its closing line is written out
+void printer_end_session(); // a print without its closing line is written out
 
 } // namespace pc

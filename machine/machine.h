@@ -16,14 +16,14 @@ constexpr uint32_t AUDIO_RATE_HZ = 48'000;
 constexpr uint32_t TICKS_PER_DAY = 0x18'00B0; // BIOS time-of-day counts from midnight to midnight
 
 struct MachineConfig {
-    uint16_t memory_kb = 640;              // what INT 12h reports
-    uint32_t time_of_day_ticks = 0;        // BIOS time of day at power-on: counts of its 18.2 Hz
-                                           // timer since midnight, as the host gives it. The
-                                           // machine reads no clock of the host's.
-    std::string disk_dir = ".";            // the host folder that stands for drive A:
-    std::string print_dir;                 // where prints go; empty: the disk folder
-    std::string fallback_dir;              // read-only files a program may open when the disk
-                                           // folder lacks them (the shipped title pictures)
+    uint16_t memory_kb = 640; // what INT 12h reports
+    uint32_t time_of_day_ticks = 0; // BIOS time of day at power-on: counts of its 18.2 Hz
+                                    // timer since midnight, as the host gives it. The
+                                    // machine reads no clock of the host's.
+    std::string disk_dir = "."; // the host folder that stands for drive A:
+    std::string print_dir; // where prints go; empty: the disk folder
+    std::string fallback_dir; // read-only files a program may open when the disk
+                              // folder lacks them (the shipped title pictures)
 };
 
 // Power-on: every chip at its reset values, the BIOS vectors and data, empty keyboard,
@@ -43,7 +43,7 @@ void machine_end_session();
 
 // ---- clock and slices ------------------------------------------------------------------
 
-uint64_t now();                         // ticks since power-on
+uint64_t now(); // ticks since power-on
 
 // The run limit: the first machine call that finds the clock at or past it calls the park
 // hook (the session engine parks the program thread there until the host lets it go on).
@@ -58,7 +58,7 @@ uint64_t run_limit();
 struct ProgramExit {
     int code = 0;
 };
-struct SessionEnded {};
+struct SessionEnded { };
 void request_session_end();
 bool session_end_requested();
 
@@ -116,7 +116,7 @@ struct Frame {
 // Frames are kept (video memory and the register writes of the frame) only while capture
 // is on, so a headless run pays nothing for frames nobody looks at.
 void video_capture_frames(bool on);
-bool video_last_frame(Frame& out);     // false before the first complete captured frame
+bool video_last_frame(Frame& out); // false before the first complete captured frame
 uint64_t video_frames_completed();
 // The number of the oldest captured frame that looks exactly like the last complete one:
 // the same video memory, mode, colours and border colour on every line (the rest of the gate

@@ -9,26 +9,26 @@
 
 namespace pc {
 
-constexpr uint32_t TIMER_HZ = 1'193'182;           // ticks per second of the virtual clock
-constexpr uint32_t FRAME_TICKS = 19'886;           // one 60 Hz video frame
-constexpr uint32_t FRAME_LINES = 262;              // scan lines per frame, beam line 0 = picture row 0
+constexpr uint32_t TIMER_HZ = 1'193'182; // ticks per second of the virtual clock
+constexpr uint32_t FRAME_TICKS = 19'886; // one 60 Hz video frame
+constexpr uint32_t FRAME_LINES = 262; // scan lines per frame, beam line 0 = picture row 0
 constexpr uint16_t VIDEO_SEGMENT = 0xB800;
 constexpr uint32_t VIDEO_BYTES = 32'768;
 
 // The I/O ports of the PC that the programs drive. The bits of a port that one file alone
 // uses are described there (display/raster.h, display/video.h, input/tablet.cpp).
 constexpr uint16_t INTERRUPT_CONTROLLER_PORT = 0x20; // write 0x20: end of interrupt
-constexpr uint16_t TIMER_0_PORT = 0x40;            // timer channel 0: IRQ 0, the raster split
-constexpr uint16_t TIMER_2_PORT = 0x42;            // timer channel 2: the tablet's axis timing
-constexpr uint16_t TIMER_CONTROL_PORT = 0x43;      // the timer's mode and latch commands
-constexpr uint16_t SYSTEM_PORT = 0x61;             // the speaker and timer 2's gate:
+constexpr uint16_t TIMER_0_PORT = 0x40; // timer channel 0: IRQ 0, the raster split
+constexpr uint16_t TIMER_2_PORT = 0x42; // timer channel 2: the tablet's axis timing
+constexpr uint16_t TIMER_CONTROL_PORT = 0x43; // the timer's mode and latch commands
+constexpr uint16_t SYSTEM_PORT = 0x61; // the speaker and timer 2's gate:
 constexpr uint8_t SYSTEM_PORT_TIMER_2_GATE = 0x01; //   bit 0 lets timer channel 2 count
 constexpr uint8_t SYSTEM_PORT_SPEAKER_DATA = 0x02; //   bit 1 drives the speaker with OUT2
-constexpr uint16_t GAME_PORT = 0x201;              // the tablet's two axes and two buttons
-constexpr uint16_t MODE_CONTROL_PORT = 0x3D8;      // video mode control
+constexpr uint16_t GAME_PORT = 0x201; // the tablet's two axes and two buttons
+constexpr uint16_t MODE_CONTROL_PORT = 0x3D8; // video mode control
 constexpr uint16_t GATE_ARRAY_ADDRESS_PORT = 0x3DA; // write: gate-array register number
-constexpr uint16_t STATUS_PORT = 0x3DA;            // read: the CRT's status
-constexpr uint16_t GATE_ARRAY_DATA_PORT = 0x3DE;   // write: the named register's value
+constexpr uint16_t STATUS_PORT = 0x3DA; // read: the CRT's status
+constexpr uint16_t GATE_ARRAY_DATA_PORT = 0x3DE; // write: the named register's value
 
 struct Registers;
 
@@ -54,11 +54,11 @@ struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
     uint16_t ds = 0, es = 0;
     uint8_t* pointer = nullptr;
-    bool carry = false;          // CF on return: set when a DOS call failed
-    bool zero = false;           // ZF on return: INT 16h function 01h sets it when no key waits
-    bool resume_caller = false;  // set by an INT 24h handler that returns straight to the
-                                 // program's own INT 21h call with `ax` and `carry` as its result
-    InterruptVector vector;      // DOS functions 25h and 35h: the vector set or got (AL = number)
+    bool carry = false; // CF on return: set when a DOS call failed
+    bool zero = false; // ZF on return: INT 16h function 01h sets it when no key waits
+    bool resume_caller = false; // set by an INT 24h handler that returns straight to the
+                                // program's own INT 21h call with `ax` and `carry` as its result
+    InterruptVector vector; // DOS functions 25h and 35h: the vector set or got (AL = number)
 
     uint8_t al() const { return uint8_t(ax & 0xFF); }
     uint8_t ah() const { return uint8_t(ax >> 8); }

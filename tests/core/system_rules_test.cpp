@@ -122,7 +122,8 @@ Layout read_layout()
     };
     for (const auto& [name, stack] : stacks) {
         std::smatch m;
-        if (std::regex_search(top, m, std::regex(std::string(R"(set\()") + name + R"(\s([^)]*)\))")))
+        if (std::regex_search(
+                top, m, std::regex(std::string(R"(set\()") + name + R"(\s([^)]*)\))")))
             *stack = words_of(m[1]);
         else
             layout.problems.push_back(std::string("CMakeLists.txt sets no ") + name);
@@ -229,8 +230,8 @@ TEST(SystemRulesTest, EachLibraryIncludesOnlyItselfAndTheLibrariesBelowIt)
                 continue;
             ++includes;
             EXPECT_TRUE(reachable.count(target->second))
-                << file << ":" << number << " in " << library << " includes " << m[1]
-                << " of " << target->second << ", which does not stand below it";
+                << file << ":" << number << " in " << library << " includes " << m[1] << " of "
+                << target->second << ", which does not stand below it";
         }
     }
     EXPECT_GT(includes, 50) << "the system's includes were not found";

@@ -84,8 +84,8 @@ TEST_F(PaintSessionTest, AButtonStillDownFromTheTitleIsNoPressOnTheMenu)
         double hold_ms;
         bool other_held; // button 1 goes down with button 0 and stays down as long
     };
-    for (const Case c : { Case { 30, false }, Case { 150, false }, Case { 600, false },
-             Case { 600, true } }) {
+    for (const Case c :
+        { Case { 30, false }, Case { 150, false }, Case { 600, false }, Case { 600, true } }) {
         SCOPED_TRACE(std::to_string(c.hold_ms) + (c.other_held ? " ms, both buttons" : " ms"));
         start(true, true);
         runner->press(0);

@@ -355,8 +355,7 @@ protected:
 
     // For a person to look at: with PICTAVEL_KEEP_SHOTS naming a folder, each screenshot
     // goes there as NAME.ppm.
-    static void keep_shots(
-        std::initializer_list<std::pair<const char*, const Screenshot*>> shots)
+    static void keep_shots(std::initializer_list<std::pair<const char*, const Screenshot*>> shots)
     {
         const char* keep = std::getenv("PICTAVEL_KEEP_SHOTS");
         if (!keep)
