@@ -43,7 +43,6 @@ namespace {
     ParkHook park_hook = nullptr;
     MachineConfig config;
 
-    constexpr uint16_t PSP_SEGMENT = 0x0800;
     constexpr uint16_t DATA_SEGMENT = 0x1000;
 
     void update_deadline()

@@ -183,7 +183,6 @@ TEST_F(DosTest, HandleAndAccessErrors)
     Result writing = open("DATA.BIN", 1);
     ASSERT_FALSE(reading.carry);
     ASSERT_FALSE(writing.carry);
-    Result r;
 
     struct Case {
         const char* what;

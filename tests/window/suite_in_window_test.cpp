@@ -485,7 +485,7 @@ TEST_F(SuiteInWindowTest, KeysTypedInTheWindowReachTheProgramAsAPcKeyboardGivesT
 
     // The user, from another thread while the window runs: the mouse onto the window so that
     // it has the keyboard, then characters, keys without one, Alt with keypad digits, Ctrl.
-    std::thread user([this] {
+    std::thread user([] {
         const std::string id = output_of("xdotool search --sync --name '^Pictavel keys$'");
         const std::string xdo = "xdotool ";
         run(xdo + "mousemove --window " + id.substr(0, id.find('\n')) + " 100 100");
