@@ -25,8 +25,11 @@ TEST_F(BrushTest, EntriesStampTheirPicturesAroundTheHotSpot)
         {1, 0, 0, "X"},
         {2, 1, 1, "XXX/XXX/XXX"},
         {3, 1, 2, "..X/.../.../.../X.."},
+        {4, 1, 4, "X../.../.../.../.X./.../.../.../..X"},
+        {5, 0, 3, "X/X/X/X/X/X/X/X"},
         {6, 4, 0, "XXXXXXXX"},
         {7, 3, 3, ".....XX/....XX./...XX../..XX.../.XX..../XX....."},
+        {8, 2, 2, "..X../.X.X./X...X/.X.X./..X.."},
         {9, 5, 4, "......X.../....X....X/.X....X.../...X....X./X....X..../..X....X../....X....X/.X.....X../....X....."},
         {11, 0, 0, "XXXXXXXXXXXX..../XXXXXXXXX...XXXX/....X.........XX/....XXXXX.....XX/"
                    "....X.........XX/....XXXXX.....XX/....X.......XXXX/.....XXXXXXXX..."},

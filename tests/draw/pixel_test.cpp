@@ -33,15 +33,49 @@ TEST_F(PixelTest, StartTableHoldsSolidColoursAndTheSixteenPatterns)
     for (int k = 0; k < 16; ++k)
         for (uint8_t b : pattern_table[k].bytes)
             ASSERT_EQ(b, k * 0x11) << "entry " << k;
-    const std::array<uint8_t, 8> entry_25 = { 0x12, 0x12, 0x21, 0x21, 0x12, 0x12, 0x21, 0x21 };
-    const std::array<uint8_t, 8> entry_31 = { 0x00, 0x33, 0x33, 0x00, 0x00, 0x33, 0x33, 0x00 };
-    EXPECT_EQ(pattern_table[25].bytes, entry_25);
-    EXPECT_EQ(pattern_table[31].bytes, entry_31);
     // Entry 15 is drawn with at start.
     draw.cur_x = 7;
     draw.cur_y = 9;
     plot();
     EXPECT_EQ(screen_pixel(7, 9), 15);
+    // Entries 16 to 31 as the pixels of a 4 x 4 tile, row 0 first, column 0 leftmost, and as
+    // the eight bytes stored.
+    struct Entry {
+        const char* rows;
+        std::array<uint8_t, 8> bytes;
+    };
+    // clang-format off
+    const Entry entries[16] = {
+        {"1000/0010/1000/0010", {0x10, 0x00, 0x00, 0x10, 0x10, 0x00, 0x00, 0x10}},
+        {"0101/1010/0101/1010", {0x01, 0x01, 0x10, 0x10, 0x01, 0x01, 0x10, 0x10}},
+        {"0011/0011/1100/1100", {0x00, 0x11, 0x00, 0x11, 0x11, 0x00, 0x11, 0x00}},
+        {"2000/0020/2000/0020", {0x20, 0x00, 0x00, 0x20, 0x20, 0x00, 0x00, 0x20}},
+        {"0202/2020/0202/2020", {0x02, 0x02, 0x20, 0x20, 0x02, 0x02, 0x20, 0x20}},
+        {"0022/0022/2200/2200", {0x00, 0x22, 0x00, 0x22, 0x22, 0x00, 0x22, 0x00}},
+        {"3000/0030/3000/0030", {0x30, 0x00, 0x00, 0x30, 0x30, 0x00, 0x00, 0x30}},
+        {"0303/3030/0303/3030", {0x03, 0x03, 0x30, 0x30, 0x03, 0x03, 0x30, 0x30}},
+        {"0033/0033/3300/3300", {0x00, 0x33, 0x00, 0x33, 0x33, 0x00, 0x33, 0x00}},
+        {"1212/2121/1212/2121", {0x12, 0x12, 0x21, 0x21, 0x12, 0x12, 0x21, 0x21}},
+        {"1313/3131/1313/3131", {0x13, 0x13, 0x31, 0x31, 0x13, 0x13, 0x31, 0x31}},
+        {"2323/3232/2323/3232", {0x23, 0x23, 0x32, 0x32, 0x23, 0x23, 0x32, 0x32}},
+        {"1122/1122/2211/2211", {0x11, 0x22, 0x11, 0x22, 0x22, 0x11, 0x22, 0x11}},
+        {"1133/1133/3311/3311", {0x11, 0x33, 0x11, 0x33, 0x33, 0x11, 0x33, 0x11}},
+        {"2233/2233/3322/3322", {0x22, 0x33, 0x22, 0x33, 0x33, 0x22, 0x33, 0x22}},
+        {"0033/3300/0033/3300", {0x00, 0x33, 0x33, 0x00, 0x00, 0x33, 0x33, 0x00}},
+    };
+    // clang-format on
+    for (int k = 16; k < 32; ++k) {
+        const Entry& e = entries[k - 16];
+        SCOPED_TRACE(testing::Message() << "entry " << k << ": " << e.rows);
+        EXPECT_EQ(pattern_table[k].bytes, e.bytes);
+        // Painted over rows 4 to 11, the tile repeats every 4 pixels across and down.
+        select_pattern(uint16_t(k));
+        for (int16_t y = 4; y < 12; ++y)
+            hspan(8, y, 23);
+        for (int y = 4; y < 12; ++y)
+            for (int x = 8; x < 24; ++x)
+                ASSERT_EQ(screen_pixel(x, y), e.rows[5 * (y % 4) + x % 4] - '0') << x << "," << y;
+    }
 }
 
 TEST_F(PixelTest, PatternIsAnchoredToTheScreen)
@@ -192,6 +226,40 @@ TEST_F(PixelTest, SprayPaintsAboutThirtyPercentAndADifferentSubsetEachTime)
         else {
             EXPECT_NE(painted, first);
         }
+    }
+}
+
+TEST_F(PixelTest, SprayPaintsWhenTheNextNumberIsBelow19661)
+{
+    // The next number is the last one times 5 plus 3, modulo 65,536, with 0 taken as 1; the
+    // write paints when it is below 19,661 (0x4CCD).
+    struct Case {
+        uint16_t before, after;
+        bool paints;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {56'360, 19'659, true},
+        {43'253, 19'660, true},      // 0x4CCC, the last number that paints
+        {30'146, 19'661, false},     // 0x4CCD, the first that does not
+        {17'039, 19'662, false},
+        {52'428, 65'535, false},
+        {39'321, 0, true},
+        {0, 8, true},                // 0 is taken as 1
+        {1'237, 6'188, true},        // the state at start
+        {6'188, 30'943, false},
+    };
+    // clang-format on
+    draw.spray_active = 1;
+    draw.cur_x = 30;
+    draw.cur_y = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        set_screen_pixel(30, 40, 0);
+        draw.spray_state = c.before;
+        plot();
+        EXPECT_EQ(draw.spray_state, c.after);
+        EXPECT_EQ(screen_pixel(30, 40), c.paints ? 15 : 0);
     }
 }
 

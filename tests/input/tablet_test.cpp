@@ -129,6 +129,41 @@ TEST_F(TabletTest, JumpsAreDroppedAndSmallStepsAveraged)
     }
 }
 
+TEST_F(TabletTest, AReadingSixOrMoreFromTheLastIsDroppedInEitherAxis)
+{
+    struct Case {
+        int dx, dy;
+        int16_t tablet_x, tablet_y; // after the one reading at (100 + dx, 50 + dy)
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 5,  0, 101, 50},    // (105 + 3 x 100) div 4
+        { 6,  0, 100, 50},    // dropped
+        {-5,  0,  98, 50},    // (95 + 300) div 4
+        {-6,  0, 100, 50},
+        { 0,  5, 100, 51},    // (55 + 3 x 50) div 4
+        { 0,  6, 100, 50},
+        { 0, -5, 100, 48},
+        { 0, -6, 100, 50},
+        { 5,  5, 101, 51},
+        { 5,  6, 100, 50},    // a jump in y drops x as well
+        {-6, -5, 100, 50},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.dx << "," << c.dy);
+        start(PAINT_PROGRAM);
+        stylus_at_pixel(100, 50);
+        read_times(5);
+        ASSERT_EQ(tablet.tablet_x, 100);
+        ASSERT_EQ(tablet.tablet_y, 50);
+        stylus_at_pixel(100 + c.dx, 50 + c.dy);
+        read_tablet();
+        EXPECT_EQ(tablet.tablet_x, c.tablet_x);
+        EXPECT_EQ(tablet.tablet_y, c.tablet_y);
+    }
+}
+
 TEST_F(TabletTest, ReadingsAtAndBeyondTheEdgesMapToTheEdges)
 {
     struct Case {

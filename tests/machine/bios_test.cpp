@@ -76,6 +76,30 @@ TEST_F(BiosTest, StartsAtMidnightWhenTheHostGivesNoTime)
     EXPECT_EQ(pc::bios_time_of_day(), 0u);
 }
 
+TEST_F(BiosTest, TimeOfDayStartsAtTheCountTheHostGivesAtPowerOn)
+{
+    struct Case {
+        uint32_t given;
+        uint32_t read; // by INT 1Ah function 00h at once, and one BIOS timer period later
+        uint32_t read_later;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, 1},
+        {824'682, 824'682, 824'683},         // 12:34:56: 45,296 seconds of 18.2065 counts
+        {0x18'00AF, 0x18'00AF, 0},           // the last count before midnight
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        pc::machine_power_on({ .time_of_day_ticks = c.given });
+        uint8_t midnight = 0;
+        EXPECT_EQ(read_time_of_day(midnight), c.read);
+        run_until(65'536 + 10);
+        EXPECT_EQ(read_time_of_day(midnight), c.read_later);
+    }
+}
+
 TEST_F(BiosTest, ModeSetAcceptsOnlyExistingModes)
 {
     struct Case {
