@@ -54,8 +54,8 @@ void letter_cells(const TitlePicture& title, Cells& cells)
         const int x = (320 - width) / 2;
         cells.add(x, t.y, x + width, t.y + cell);
         if (t.scale > 1)
-            cells.add(x + BIG_SHADOW_OFFSET, t.y + BIG_SHADOW_OFFSET,
-                x + width + BIG_SHADOW_OFFSET, t.y + cell + BIG_SHADOW_OFFSET);
+            cells.add(x + BIG_SHADOW_OFFSET, t.y + BIG_SHADOW_OFFSET, x + width + BIG_SHADOW_OFFSET,
+                t.y + cell + BIG_SHADOW_OFFSET);
     }
 }
 
@@ -66,7 +66,8 @@ TEST_P(TitlePicturesTest, CommittedScreenDumpIsWhatTheDrawingGives)
     const TitlePicture& title = *GetParam();
     static Memory drawn;
     ASSERT_TRUE(render_title(title, TITLE_ALL_LAYERS, drawn));
-    std::ifstream file(std::string(PICTAVEL_SOURCE_DIR) + "/assets/" + title.file, std::ios::binary);
+    std::ifstream file(
+        std::string(PICTAVEL_SOURCE_DIR) + "/assets/" + title.file, std::ios::binary);
     const std::vector<uint8_t> dump { std::istreambuf_iterator<char>(file), {} };
     ASSERT_EQ(dump.size(), 7u + pc::VIDEO_BYTES + 1u);
     EXPECT_EQ(std::vector<uint8_t>(dump.begin(), dump.begin() + 7),
@@ -109,7 +110,8 @@ TEST_P(TitlePicturesTest, DrawingLeavesEveryLetterCellFree)
                 }
             }
     for (int i = 0; i < TITLE_TEXT_LINES; ++i)
-        EXPECT_GT(letter_pixels[i], 8 * int(std::strlen(title.texts[i].text))) << title.texts[i].text;
+        EXPECT_GT(letter_pixels[i], 8 * int(std::strlen(title.texts[i].text)))
+            << title.texts[i].text;
 
     // In and next to the cells the whole picture is the letters on their ground alone.
     int touched = 0;
