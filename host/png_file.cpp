@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "machine/output_file.h"
+
 namespace host {
 
 namespace {
@@ -19,8 +21,10 @@ namespace {
             *error = text;
     }
 
-    bool write_rgb_png(
-        const std::string& path, int width, int height, const uint8_t* rgb, std::string* error)
+    // An 8-bit RGB picture as the bytes of a PNG file, encoded in memory: the first call
+    // measures, the second encodes into a buffer of that size.
+    bool encode_rgb_png(
+        int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out, std::string* error)
     {
         png_image image;
         std::memset(&image, 0, sizeof image);
@@ -28,15 +32,41 @@ namespace {
         image.width = png_uint_32(width);
         image.height = png_uint_32(height);
         image.format = PNG_FORMAT_RGB;
-        if (!png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr)) {
-            set_error(error, path + ": " + image.message);
-            png_image_free(&image);
+        png_alloc_size_t bytes = 0;
+        if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgb, width * 3, nullptr)) {
+            out.resize(bytes);
+            if (png_image_write_to_memory(&image, out.data(), &bytes, 0, rgb, width * 3, nullptr)) {
+                out.resize(bytes);
+                return true;
+            }
+        }
+        set_error(error, std::string("cannot encode the picture: ") + image.message);
+        png_image_free(&image);
+        out.clear();
+        return false;
+    }
+
+    // Encoded in memory and written whole: libpng's own file writer removes the path it was
+    // given when a write fails, which may be an earlier picture or a device.
+    bool write_rgb_png(
+        const std::string& path, int width, int height, const uint8_t* rgb, std::string* error)
+    {
+        std::vector<uint8_t> png;
+        std::string why;
+        if (!encode_rgb_png(width, height, rgb, png, &why)
+            || !pc::write_file_whole(path, png, why)) {
+            set_error(error, why);
             return false;
         }
         return true;
     }
 
 } // namespace
+
+bool encode_frame_png(const pc::Frame& frame, std::vector<uint8_t>& out, std::string* error)
+{
+    return encode_rgb_png(FRAME_WIDTH, FRAME_HEIGHT, &frame.rgb[0][0][0], out, error);
+}
 
 bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error)
 {

@@ -12,8 +12,12 @@
 
 namespace host {
 
-// Writes `frame` as an 8-bit RGB PNG of 320 x 200. Returns false (with `error` set) when
-// the file cannot be written.
+// `frame` as the bytes of an 8-bit RGB PNG file of 320 x 200.
+bool encode_frame_png(
+    const pc::Frame& frame, std::vector<uint8_t>& out, std::string* error = nullptr);
+
+// Writes `frame` as such a PNG file, whole or not at all (an earlier file of that name
+// stays as it was). Returns false (with `error` set) when the file cannot be written.
 bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error = nullptr);
 
 // Any PNG as 8-bit RGB rows, top first (palette, grey and alpha are converted).
@@ -24,7 +28,8 @@ struct RgbImage {
 };
 bool read_png(const std::string& path, RgbImage& out, std::string* error = nullptr);
 
-// Writes `image` as an 8-bit RGB PNG; false (with `error` set) when it cannot be written.
+// Writes `image` as an 8-bit RGB PNG, whole or not at all; false (with `error` set) when it
+// cannot be written.
 bool write_png(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 // Reads a 320 x 200 PNG into a frame; false when the file is not one.

@@ -2,7 +2,6 @@
 #include "machine/png_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace pc {
 
@@ -111,16 +110,6 @@ std::vector<uint8_t> png_encode_indexed(uint32_t width, uint32_t height,
     put_chunk(out, "IDAT", z);
     put_chunk(out, "IEND", {});
     return out;
-}
-
-bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
 }
 
 } // namespace pc

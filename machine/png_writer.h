@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace pc {
@@ -18,9 +17,6 @@ using PngColour = std::array<uint8_t, 3>; // red, green, blue
 // bytes, rows top first.
 std::vector<uint8_t> png_encode_indexed(uint32_t width, uint32_t height,
     std::span<const PngColour> palette, std::span<const uint8_t> indices);
-
-// Writes `bytes` to `path`; false when the file could not be written completely.
-bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
 
 // The checksums of the format, for the encoder and for tests that read PNG files back.
 uint32_t png_crc32(std::span<const uint8_t> bytes, uint32_t crc = 0);

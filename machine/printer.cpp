@@ -3,7 +3,6 @@
 #include "machine/printer.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -11,6 +10,7 @@
 
 #include "machine/core.h"
 #include "machine/devices.h"
+#include "machine/output_file.h"
 #include "machine/png_writer.h"
 
 namespace pc {
@@ -22,6 +22,7 @@ namespace {
     constexpr uint8_t ESC_BYTE = 0x1B;
     constexpr size_t PLANES_BYTES = 3 * PRINT_PLANE_BYTES;
     constexpr size_t PRINT_MAX_LINES = 4'000; // a runaway stream stops growing the page here
+    constexpr int PRINT_NUMBER_DIGITS = 3; // PRINT001, ... PRINT999, PRINT1000
 
     // Where the parser is in the stream:
     //   IDLE     between lines: ESC opens a raster line, 0 may open the closing line
@@ -76,13 +77,6 @@ constexpr uint8_t FAULT_STATUS[] = {
     constexpr std::array<PngColour, 8> INK_PALETTE = make_ink_palette();
     constexpr uint8_t BARE_PAPER = 7; // where no line was printed
 
-    std::string numbered_name(unsigned n, const char* extension)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "PRINT%03u.%s", n, extension);
-        return name;
-    }
-
     // Writes the print in progress, if there is one, under the next free number.
     void finish_print()
     {
@@ -106,18 +100,16 @@ constexpr uint8_t FAULT_STATUS[] = {
 
         std::error_code ec;
         fs::create_directories(printer.dir, ec);
-        // Never overwrite: the first number whose picture and byte file are both free.
-        for (;; ++printer.next_number) {
-            fs::path picture = printer.dir / numbered_name(printer.next_number, "PNG");
-            fs::path bytes = printer.dir / numbered_name(printer.next_number, "PRN");
-            if (fs::exists(fs::symlink_status(picture, ec))
-                || fs::exists(fs::symlink_status(bytes, ec)))
-                continue;
-            if (write_whole_file(picture.string(), png)
-                && write_whole_file(bytes.string(), printer.raw))
-                printer.written.push_back(picture.string());
-            ++printer.next_number;
-            break;
+        // The picture and its bytes under one number that neither name has yet; each file
+        // whole or not at all.
+        const NumberedPart parts[] = { { "PNG", png }, { "PRN", printer.raw } };
+        std::string error;
+        unsigned n = write_numbered_files(
+            printer.dir.string(), "PRINT", PRINT_NUMBER_DIGITS, parts, printer.next_number, error);
+        if (n != 0) {
+            printer.written.push_back(
+                (printer.dir / numbered_name("PRINT", PRINT_NUMBER_DIGITS, n, "PNG")).string());
+            printer.next_number = n + 1;
         }
         printer.lines.clear();
         printer.raw.clear();

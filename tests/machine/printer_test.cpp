@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/printer.h"
+#include "tests/output_faults.h"
 
 namespace {
 
@@ -169,6 +170,37 @@ TEST_F(PrinterTest, PrintsAreNumberedAndNeverOverwrite)
     ASSERT_TRUE(read_png(pc::printer_print_path(1), page));
     EXPECT_EQ(page.at(5, 0), ink(2)) << "plane 1 alone: green";
     EXPECT_EQ(page.at(5, 1), PAPER);
+}
+
+// A print is written whole or not at all: on a full disk no fragment of its picture or its
+// bytes stays, and the next print takes the number it would have had. Numbers are taken
+// case aside, as the disk's names are.
+TEST_F(PrinterTest, APrintThatCannotBeWrittenWholeLeavesNoFragment)
+{
+    fs::create_directories(dir / "prints");
+    std::ofstream(dir / "prints" / "print001.prn") << "someone's earlier bytes";
+    std::array<std::array<uint8_t, 80>, 3> planes = {};
+    planes[0].fill(0xFF);
+    {
+        FileSizeLimit full_disk(1'000);
+        send(line(planes));
+        send(closing());
+    }
+    EXPECT_EQ(pc::printer_prints_written(), 0u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "prints"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "print001.prn" })
+        << "no fragment, no temporary file";
+
+    send(line(planes));
+    send(closing());
+    ASSERT_EQ(pc::printer_prints_written(), 1u);
+    EXPECT_EQ(fs::path(pc::printer_print_path(0)).filename(), "PRINT002.PNG");
+    Picture page;
+    ASSERT_TRUE(read_png(pc::printer_print_path(0), page));
+    EXPECT_EQ(page.at(5, 0), ink(1)) << "plane 0 alone: red";
+    EXPECT_EQ(read_host(dir / "prints" / "print001.prn"), "someone's earlier bytes");
 }
 
 TEST_F(PrinterTest, UnfinishedPrintIsWrittenAtSessionEnd)
