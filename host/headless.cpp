@@ -2,17 +2,22 @@
 // starts, so a typing mistake on line 40 never leaves a half-run session behind.
 #include "host/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <span>
 
 #include "host/png_file.h"
 #include "host/tablet_map.h"
-#include "host/wav_file.h"
+#include "machine/output_file.h"
 
 namespace host {
 
@@ -20,6 +25,85 @@ namespace {
 
     constexpr size_t SOUND_CHUNK_SAMPLES = 4'096;
     constexpr uint8_t LAST_CRITICAL_CODE = 12;
+
+    // A word of a message longer than this many characters keeps its start and its end.
+    constexpr size_t MESSAGE_WORD_MAX = 160;
+    constexpr size_t MESSAGE_WORD_HEAD = 100;
+    constexpr size_t MESSAGE_WORD_TAIL = 50;
+    constexpr size_t UTF8_MAX_BYTES = 4;
+
+    // One character of a message as it is shown: a printable character as it stands (ASCII,
+    // or a whole UTF-8 sequence), anything else as \xNN. `at` moves past what was taken.
+    std::string message_character(std::string_view text, size_t& at)
+    {
+        const uint8_t first = uint8_t(text[at]);
+        auto escaped = [&] {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", unsigned(first));
+            ++at;
+            return std::string(code);
+        };
+        if (first >= 0x20 && first < 0x7F)
+            return std::string(1, text[at++]);
+        if (first < 0xC2 || first > 0xF4)
+            return escaped(); // a control character, or no UTF-8 lead byte
+        const size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+        if (at + length > text.size())
+            return escaped();
+        uint32_t code_point = first & (0xFF >> (length + 1));
+        for (size_t i = 1; i < length; ++i) {
+            const uint8_t next = uint8_t(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return escaped();
+            code_point = code_point << 6 | (next & 0x3F);
+        }
+        const uint32_t shortest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        // Overlong forms, surrogates, C1 controls and the marks that turn or break a line
+        // of text are no characters to show as they are.
+        if (code_point < shortest[length] || code_point > 0x10FFFF
+            || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point < 0xA0
+            || (code_point >= 0x2028 && code_point <= 0x202E)
+            || (code_point >= 0x2066 && code_point <= 0x2069))
+            return escaped();
+        std::string out(text.substr(at, length));
+        at += length;
+        return out;
+    }
+
+    std::vector<std::string> message_characters(std::string_view text)
+    {
+        std::vector<std::string> out;
+        for (size_t at = 0; at < text.size();)
+            out.push_back(message_character(text, at));
+        return out;
+    }
+
+    // One word of a message: shown whole, or its start and end around "...".
+    void append_message_word(std::string_view word, std::string& out)
+    {
+        // A character takes at most four bytes, so a word of few bytes is short enough to
+        // take apart whole; a longer one only at its two ends.
+        if (word.size() <= UTF8_MAX_BYTES * MESSAGE_WORD_MAX) {
+            std::vector<std::string> all = message_characters(word);
+            if (all.size() <= MESSAGE_WORD_MAX) {
+                for (const std::string& c : all)
+                    out += c;
+                return;
+            }
+        }
+        std::vector<std::string> head
+            = message_characters(word.substr(0, UTF8_MAX_BYTES * MESSAGE_WORD_HEAD));
+        size_t tail_at = word.size() - std::min(word.size(), UTF8_MAX_BYTES * MESSAGE_WORD_TAIL);
+        while (tail_at < word.size() && (uint8_t(word[tail_at]) & 0xC0) == 0x80)
+            ++tail_at; // start on a character, not inside one
+        std::vector<std::string> tail = message_characters(word.substr(tail_at));
+        for (size_t i = 0; i < MESSAGE_WORD_HEAD && i < head.size(); ++i)
+            out += head[i];
+        out += "...";
+        for (size_t i = tail.size() - std::min(tail.size(), MESSAGE_WORD_TAIL); i < tail.size();
+             ++i)
+            out += tail[i];
+    }
 
     uint64_t ms_to_ticks(double ms) { return uint64_t(std::llround(ms * pc::TIMER_HZ / 1000.0)); }
 
@@ -54,7 +138,8 @@ namespace {
     {
         double v = 0;
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-        if (ec != std::errc {} || end != word.data() + word.size() || !(v >= 0) || v > 1e9)
+        if (ec != std::errc {} || end != word.data() + word.size() || !(v >= 0)
+            || !std::isfinite(v))
             return false;
         out = v;
         return true;
@@ -68,8 +153,14 @@ namespace {
 
         bool fail(const std::string& why)
         {
-            error = "line " + std::to_string(command.line) + ": " + why;
+            error = message_text("line " + std::to_string(command.line) + ": " + why);
             return false;
+        }
+
+        static std::string too_long(const char* name)
+        {
+            return std::string(name) + " lasts at most "
+                + std::to_string(int64_t(SCRIPT_STEP_MAX_MS)) + " ms (an hour); split a longer one";
         }
 
         // Reads the line by its command's record in COMMANDS (below).
@@ -98,6 +189,8 @@ namespace {
                 return fail("glide needs X Y MS");
             if (!parse_ms(words[3], command.ms))
                 return fail("glide needs X Y MS (MS is a number of milliseconds)");
+            if (command.ms > SCRIPT_STEP_MAX_MS)
+                return fail(too_long("glide"));
             return position("glide needs X Y MS");
         }
 
@@ -141,6 +234,8 @@ namespace {
         {
             if (words.size() != 2 || !parse_ms(words[1], command.ms))
                 return fail("wait needs MS");
+            if (command.ms > SCRIPT_STEP_MAX_MS)
+                return fail(too_long("wait"));
             return true;
         }
 
@@ -330,12 +425,8 @@ namespace {
          }},
         {"dump", CommandKind::DUMP, &LineParser::parse_file,
          [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
-             const std::string path = resolve(dir, c.text);
-             std::ofstream out(path, std::ios::binary);
-             out.write(reinterpret_cast<const char*>(r.video_memory()), pc::VIDEO_BYTES);
-             if (!out)
-                 error = path + ": cannot be written";
-             return bool(out);
+             return pc::write_file_whole(resolve(dir, c.text),
+                 std::span<const uint8_t>(r.video_memory(), pc::VIDEO_BYTES), error);
          }},
         {"sound", CommandKind::SOUND, &LineParser::parse_file,
          [](HeadlessRunner& r, const ScriptCommand& c, const std::string& dir, std::string& error) {
@@ -370,6 +461,22 @@ namespace {
     }
 
 } // namespace
+
+std::string message_text(std::string_view text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t space = text.find(' ', at);
+        if (space == std::string_view::npos)
+            space = text.size();
+        append_message_word(text.substr(at, space - at), out);
+        if (space < text.size())
+            out += ' ';
+        at = space + 1;
+    }
+    return out;
+}
 
 bool parse_script(std::string_view text, Script& out, std::string& error)
 {
@@ -416,7 +523,8 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
 // ---- the runner --------------------------------------------------------------------------
 
 HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
-    : frame_(std::make_unique<pc::Frame>())
+    : sound_max_bytes_(options.sound_max_bytes)
+    , frame_(std::make_unique<pc::Frame>())
     , screen_(options.screen)
 {
     // The time of day is the options' own, midnight unless they give one: a program that
@@ -431,7 +539,12 @@ HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& option
     sound_ticks_ = time_ticks_;
 }
 
-HeadlessRunner::~HeadlessRunner() { session_end(); }
+// A runner dropped without `finish` still ends its recording whole.
+HeadlessRunner::~HeadlessRunner()
+{
+    if (!finished_)
+        finish();
+}
 
 void HeadlessRunner::run_until(uint64_t tick)
 {
@@ -508,7 +621,8 @@ void HeadlessRunner::start_sound()
 }
 
 // Takes the speaker's samples up to where the clock stands (never past the slice's end, so
-// two runs cut their sound at the same tick), kept while recording, dropped otherwise.
+// two runs cut their sound at the same tick): into memory while recording there, into the
+// `sound` file while one is open, dropped otherwise.
 void HeadlessRunner::take_sound()
 {
     uint64_t up_to = std::min(pc::now(), time_ticks_);
@@ -520,19 +634,44 @@ void HeadlessRunner::take_sound()
         size_t n = pc::speaker_take_samples(chunk, SOUND_CHUNK_SAMPLES, up_to);
         if (recording_)
             sound_.insert(sound_.end(), chunk, chunk + n);
+        if (sound_file_.is_open() && sound_error_.empty()) {
+            std::string why;
+            switch (sound_file_.append({ chunk, n }, why)) {
+            case WavWriter::Append::OK:
+                break;
+            case WavWriter::Append::LIMIT:
+                end_sound_file("a WAV file holds no more");
+                break;
+            case WavWriter::Append::FAILED:
+                end_sound_file(why);
+                break;
+            }
+        }
         if (n < SOUND_CHUNK_SAMPLES)
             break;
     }
 }
 
-bool HeadlessRunner::write_sound(std::string& error)
+// The recording into the file cannot go on: the file is closed with what it holds, and the
+// script stops at the command that was running.
+void HeadlessRunner::end_sound_file(const std::string& why)
 {
-    if (sound_path_.empty())
-        return true;
-    take_sound();
-    std::string path;
-    path.swap(sound_path_);
-    return write_wav(path, sound_, &error);
+    const double seconds = double(sound_file_.samples_written()) / pc::AUDIO_RATE_HZ;
+    char length[64];
+    std::snprintf(length, sizeof length, "%.1f s", seconds);
+    const std::string path = sound_file_.path();
+    std::string close_error;
+    if (close_sound_file(close_error))
+        sound_error_
+            = "the sound recording into " + path + " ends here, " + length + " long: " + why;
+    else
+        sound_error_ = "the sound recording into " + path + " cannot go on (" + why
+            + ") and was lost: " + close_error;
+}
+
+bool HeadlessRunner::close_sound_file(std::string& error)
+{
+    return !sound_file_.is_open() || sound_file_.close(error);
 }
 
 SessionState HeadlessRunner::state() const { return session_state(); }
@@ -546,19 +685,22 @@ bool HeadlessRunner::run_command(
     const ScriptCommand& c, const std::string& output_dir, std::string& error)
 {
     std::string why;
-    if (COMMANDS[size_t(c.kind)].run(*this, c, output_dir, why))
-        return true;
-    error = "line " + std::to_string(c.line) + ": " + why;
-    return false;
+    bool ok = COMMANDS[size_t(c.kind)].run(*this, c, output_dir, why);
+    // A command that let the program run may have found that the recording cannot go on.
+    if (ok && !sound_error_.empty()) {
+        ok = false;
+        why = sound_error_;
+    }
+    if (!ok)
+        error = message_text("line " + std::to_string(c.line) + ": " + why);
+    return ok;
 }
 
 bool HeadlessRunner::record_sound(const std::string& path, std::string& error)
 {
-    if (!write_sound(error))
-        return false;
-    start_sound();
-    sound_path_ = path;
-    return true;
+    // The recording so far is finished first, then the new one starts at this tick.
+    take_sound();
+    return close_sound_file(error) && sound_file_.open(path, error, sound_max_bytes_);
 }
 
 HeadlessResult HeadlessRunner::finish()
@@ -567,10 +709,13 @@ HeadlessResult HeadlessRunner::finish()
     if (finished_)
         return { exit_code(), "" };
     finished_ = true;
+    take_sound();
     std::string error;
-    if (!write_sound(error))
-        result.message = error;
-    result.exit_code = exit_code();
+    if (!sound_error_.empty())
+        result.message = message_text(sound_error_);
+    else if (!close_sound_file(error))
+        result.message = message_text(error);
+    result.exit_code = result.message.empty() ? exit_code() : EXIT_BAD_SCRIPT;
     session_end();
     return result;
 }
@@ -594,14 +739,55 @@ HeadlessResult run_headless(
 HeadlessResult run_headless_file(
     ProgramEntry entry, const std::string& script_path, HeadlessOptions options)
 {
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in)
-        return { EXIT_BAD_SCRIPT, script_path + ": cannot be read" };
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    std::string error;
+    if (!read_script_file(script_path, text, error))
+        return { EXIT_BAD_SCRIPT, message_text(error) };
     if (options.output_dir.empty())
         options.output_dir = std::filesystem::path(script_path).parent_path().string();
-    return run_headless(entry, text.str(), options);
+    return run_headless(entry, text, options);
+}
+
+bool read_script_file(const std::string& path, std::string& text, std::string& error)
+{
+    text.clear();
+    // O_NONBLOCK: a pipe with no writer must not hold the open up; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = path + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a script file ("
+            + (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") + ")";
+        return false;
+    }
+    // The size is checked on what comes, not on what the folder says: a file may grow.
+    char buffer[65'536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = path + ": cannot be read (" + std::strerror(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (text.size() + size_t(n) > SCRIPT_MAX_BYTES) {
+            error = path + ": longer than " + std::to_string(SCRIPT_MAX_BYTES / (1024 * 1024))
+                + " MB, the most a script may be";
+            ::close(fd);
+            text.clear();
+            return false;
+        }
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace host

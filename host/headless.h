@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "host/exit_codes.h"
 #include "host/keys.h"
 #include "host/screen_layout.h"
 #include "host/session.h"
+#include "host/wav_file.h"
 #include "machine/machine.h"
 
 namespace host {
 
-// Exit codes of a headless run besides the program's own.
-constexpr int EXIT_BAD_SCRIPT = 2; // the script was refused (or a file could not be written)
-constexpr int EXIT_STILL_RUNNING = 64; // the script ended while the program still ran
+// The longest script read, and the longest single `wait` or `glide`: a typing slip such as
+// `wait 1000000000` would otherwise hold a run for days of virtual time.
+constexpr size_t SCRIPT_MAX_BYTES = 16 * 1024 * 1024;
+constexpr double SCRIPT_STEP_MAX_MS = 3'600'000.0;
 
 // Virtual time taken by the commands that press something.
 constexpr double CLICK_HOLD_MS = 50.0; // click: down, this long, up, this long again
@@ -33,6 +36,7 @@ struct HeadlessOptions {
     bool entry_is_routine = false; // the entry is a plain routine: it ends with code 0 when it
                                    // returns (session_start_routine)
     ScreenOptions screen; // how `framed` lays the screen out, as the window would
+    uint64_t sound_max_bytes = WAV_MAX_DATA_BYTES; // a `sound` file's limit (tests give less)
 };
 
 struct HeadlessResult {
@@ -85,6 +89,15 @@ struct Script {
 // `error` as "line 3: glide needs X Y MS".
 bool parse_script(std::string_view text, Script& out, std::string& error);
 
+// Reads a script file whole: false with `error` for what is not a readable regular file (a
+// folder, a device, a pipe) and for a file over SCRIPT_MAX_BYTES.
+bool read_script_file(const std::string& path, std::string& text, std::string& error);
+
+// Text for a message that quotes what a user gave (a script's words, a file name): bytes a
+// terminal would not show as they stand become \xNN, and a word of more than 160
+// characters keeps its first 100 and last 50 around "...".
+std::string message_text(std::string_view text);
+
 // ---- the runner, step by step ------------------------------------------------------------
 
 // Starts `entry` in a session at construction and ends it at destruction. Every call that
@@ -121,10 +134,12 @@ public:
     void framed(int scale, RgbImage& out);
     const uint8_t* video_memory() const;
 
-    // The speaker from now on, as samples at pc::AUDIO_RATE_HZ.
+    // The speaker from now on, as samples at pc::AUDIO_RATE_HZ, kept in memory (for tests;
+    // a script's `sound` writes its file as it records instead).
     void start_sound();
-    // The script's `sound FILE`: the sound recorded for an earlier FILE is written there, and
-    // recording starts anew for `path`, written at the next record_sound or at finish().
+    // The script's `sound FILE`: the recording into an earlier FILE is finished, and a new one
+    // starts into `path`, which grows as the program runs and is complete at the next
+    // record_sound or at finish(). False with `error` when `path` cannot be written.
     bool record_sound(const std::string& path, std::string& error);
     const std::vector<int16_t>& sound() const { return sound_; }
     bool sound_on() const { return recording_; }
@@ -135,7 +150,7 @@ public:
     int exit_code() const;
 
     // One script command; relative file names go to `output_dir`. False with `error` when
-    // a file cannot be written.
+    // a file cannot be written, or the sound recording could not go on.
     bool run_command(
         const ScriptCommand& command, const std::string& output_dir, std::string& error);
     // The end of a script: the sound file is written, a running program ended. Returns the
@@ -144,13 +159,16 @@ public:
 
 private:
     void take_sound();
-    bool write_sound(std::string& error);
+    void end_sound_file(const std::string& why);
+    bool close_sound_file(std::string& error);
 
     uint64_t time_ticks_ = 0;
     uint64_t sound_ticks_ = 0; // samples taken up to here
     bool recording_ = false;
-    std::string sound_path_;
     std::vector<int16_t> sound_;
+    WavWriter sound_file_; // a script's `sound`, growing as the program runs
+    uint64_t sound_max_bytes_ = WAV_MAX_DATA_BYTES;
+    std::string sound_error_; // why the recording into the file had to end early
     std::unique_ptr<pc::Frame> frame_;
     ScreenOptions screen_;
     bool finished_ = false;

@@ -33,6 +33,10 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"wait",                           "line 1: wait needs MS"},
         {"wait -5",                        "line 1: wait needs MS"},
         {"wait 5ms",                       "line 1: wait needs MS"},
+        {"wait inf",                       "line 1: wait needs MS"},
+        {"wait 3600000.5",                 "line 1: wait lasts at most 3600000 ms (an hour); split a longer one"},
+        {"wait 1000000000",                "line 1: wait lasts at most 3600000 ms (an hour); split a longer one"},
+        {"glide 1 2 3600001",              "line 1: glide lasts at most 3600000 ms (an hour); split a longer one"},
         {"shot",                           "line 1: shot needs FILE"},
         {"dump a b",                       "line 1: dump needs FILE"},
         {"framed",                         "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
@@ -54,6 +58,8 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"printer error after 10 bytes x", "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"wait 1\r\njump 3\r\n",           "line 2: unknown command 'jump'"},
         {"Wait 1",                         "line 1: unknown command 'Wait'"},
+        {"\x1B[2Jclear",                   "line 1: unknown command '\\x1B[2Jclear'"},
+        {"key \x7F\x80",                   "line 1: unknown key '\\x7F\\x80'"},
     };
     // clang-format on
     for (const Case& c : CASES) {
@@ -164,6 +170,51 @@ TEST(HeadlessScriptTest, TypeKeepsSpacesAfterTheFirst)
     std::string error;
     ASSERT_TRUE(host::parse_script("type   two  spaces ", script, error)) << error;
     EXPECT_EQ(script.commands[0].text, "  two  spaces ");
+}
+
+// What a user gave comes back in messages as a terminal can show it: bytes that are no
+// printable character as \xNN, and a word that is megabytes long cut to its two ends.
+TEST(HeadlessScriptTest, MessagesShowUnprintableBytesAsEscapesAndCutLongWords)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::string word160(160, 'w');
+    const std::string long_word
+        = std::string(100, 'a') + std::string(1'000'000, 'm') + std::string(50, 'z');
+    const Case cases[] = {
+        { "plain words stay", "plain words stay" },
+        { "bell\x07 tab\t escape\x1B[31m del\x7F", "bell\\x07 tab\\x09 escape\\x1B[31m del\\x7F" },
+        { "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+            "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80" }, // e-acute, euro, a face
+        { "cut\xC3 lone\xA9 over\xC0\xAF", "cut\\xC3 lone\\xA9 over\\xC0\\xAF" }, // broken UTF-8
+        { "c1\xC2\x85 turn\xE2\x80\xAE",
+            "c1\\xC2\\x85 turn\\xE2\\x80\\xAE" }, // NEL, right-to-left override
+        { word160, word160 },
+        { "x " + long_word + " y",
+            "x " + std::string(100, 'a') + "..." + std::string(50, 'z') + " y" },
+        { std::string(200, '\x01'),
+            [] {
+                std::string s;
+                for (int i = 0; i < 100; ++i)
+                    s += "\\x01";
+                s += "...";
+                for (int i = 0; i < 50; ++i)
+                    s += "\\x01";
+                return s;
+            }() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 60));
+        EXPECT_EQ(host::message_text(c.text), c.shown);
+    }
+    host::Script script;
+    std::string error;
+    EXPECT_FALSE(host::parse_script("key " + long_word, script, error));
+    EXPECT_EQ(
+        error, "line 1: unknown key '" + std::string(99, 'a') + "..." + std::string(49, 'z') + "'")
+        << "the quotes are part of the word";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "host/png_file.h"
 #include "host/tablet_map.h"
 #include "host/wav_file.h"
+#include "tests/output_faults.h"
 
 namespace {
 
@@ -230,6 +232,11 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::vector<uint8_t> file_bytes_of(std::string_view text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 class HeadlessTest : public ::testing::Test {
@@ -508,6 +515,126 @@ TEST_F(HeadlessTest, SpeakerToggledEvery100DelayTurnsSoundsAt1400Hertz)
     // 425 ticks per half cycle plus two port accesses: 1,400 Hz, two crossings per cycle.
     double hertz = crossings / 2.0;
     EXPECT_NEAR(hertz, 1'400.0, 10.0) << hertz;
+}
+
+// ---- files that cannot be written -------------------------------------------------------
+
+std::vector<std::string> names_in(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A shot or dump that cannot be written whole stops the run with 2 and says why, and leaves
+// what had the name before as it was: an earlier file byte for byte, a device where it is.
+TEST_F(HeadlessTest, AFailedShotOrDumpLeavesTheEarlierFileOrTheDeviceAsItWas)
+{
+    struct Case {
+        const char* command;
+        bool device; // the FILE is a device that takes no byte, else a file on a full disk
+        const char* why;
+    };
+    const Case cases[] = {
+        { "shot", false, "File too large" },
+        { "dump", false, "File too large" },
+        { "shot", true, "No space left on device" },
+        { "dump", true, "No space left on device" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.device ? " onto a device" : " onto a full disk"));
+        const std::filesystem::path target = dir / "out";
+        std::filesystem::remove(target);
+        if (c.device) {
+            if (!make_full_device(target.string())) {
+                ADD_FAILURE() << "no device node can be made here (not root?)";
+                continue;
+            }
+        } else {
+            std::ofstream(target, std::ios::binary) << "the earlier file";
+        }
+        host::HeadlessResult result;
+        {
+            FileSizeLimit full_disk(c.device ? RLIM_INFINITY : 100);
+            result = host::run_headless(
+                paint_and_beep, "wait 300\n" + std::string(c.command) + " out\n", options);
+        }
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_NE(
+            result.message.find("line 2: " + target.string() + ": " + c.why), std::string::npos)
+            << result.message;
+        if (c.device)
+            EXPECT_TRUE(is_character_device(target.string())) << "the device is still there";
+        else
+            EXPECT_EQ(file_bytes(target), file_bytes_of("the earlier file"));
+        EXPECT_EQ(names_in(dir), std::vector<std::string> { "out" }) << "no temporary file stays";
+    }
+}
+
+// Sound goes into its file as it is recorded. When the file cannot grow (a WAV file's 4 GB,
+// here made small; a full disk) the recording ends there whole, with sizes that match, and
+// the run stops with 2 and says so. A file that cannot be made at all stops the run at once.
+TEST_F(HeadlessTest, ARecordingThatCannotGrowEndsWholeAndStopsTheRunWithAMessage)
+{
+    struct Case {
+        const char* what;
+        uint64_t max_bytes; // the WAV file's limit
+        rlim_t disk_bytes; // what the disk takes of one file
+        const char* message; // what the message says after "line 2: "
+        size_t samples; // in the WAV file
+    };
+    const std::string wav = (dir / "tone.wav").string();
+    const Case cases[] = {
+        { "the WAV file is full", 48'000, RLIM_INFINITY,
+            "the sound recording into TONE ends here, 0.5 s long: a WAV file holds no more",
+            24'000 },
+        { "the disk is full, half a sample in", host::WAV_MAX_DATA_BYTES, 44 + 30'001,
+            "the sound recording into TONE ends here, 0.3 s long: TONE: File too large", 15'000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::HeadlessOptions o = options;
+        o.sound_max_bytes = c.max_bytes;
+        host::HeadlessResult result;
+        {
+            FileSizeLimit disk(c.disk_bytes);
+            result = host::run_headless(
+                toggle_speaker, "sound tone.wav\nwait 1000\nshot after.png\n", o);
+        }
+        std::string message = c.message;
+        for (size_t at; (at = message.find("TONE")) != std::string::npos;)
+            message.replace(at, 4, wav);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.message, "line 2: " + message);
+        std::vector<int16_t> samples;
+        uint32_t rate = 0;
+        ASSERT_TRUE(host::read_wav(wav, samples, rate));
+        EXPECT_EQ(samples.size(), c.samples);
+        const std::vector<uint8_t> bytes = file_bytes(wav);
+        ASSERT_EQ(bytes.size(), 44 + 2 * c.samples);
+        const uint32_t riff = uint32_t(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24);
+        EXPECT_EQ(riff, bytes.size() - 8) << "the RIFF size is the file's";
+        EXPECT_EQ(names_in(dir), std::vector<std::string> { "tone.wav" })
+            << "the run stopped before the shot; no temporary file stays";
+        std::filesystem::remove(wav);
+    }
+
+    const std::string device = (dir / "full").string();
+    if (make_full_device(device)) {
+        host::HeadlessResult result
+            = host::run_headless(toggle_speaker, "wait 10\nsound full\nwait 100\n", options);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.message, "line 2: " + device + ": No space left on device");
+        EXPECT_TRUE(is_character_device(device));
+    } else {
+        ADD_FAILURE() << "no device node can be made here (not root?)";
+    }
+    host::HeadlessResult result = host::run_headless(
+        toggle_speaker, "sound /nonexistent-folder/a.wav\nwait 100\n", options);
+    EXPECT_EQ(result.exit_code, 2) << "an unwritable sound file is no program still running";
+    EXPECT_EQ(result.message, "line 1: /nonexistent-folder/a.wav: No such file or directory");
 }
 
 } // namespace
