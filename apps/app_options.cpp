@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "host/headless.h"
 #include "host/time_of_day.h"
@@ -49,12 +51,35 @@ constexpr const char* OPTIONS_HELP = "Options:\n"
                                      "255. F11 switches full screen. F12 saves the picture as "
                                      "SHOTnnnn.PNG in the disk\n"
                                      "folder; Shift+F12 saves it as the window shows it, border "
-                                     "and all.\n";
+                                     "and all (each\n"
+                                     "under the next free number).\n"
+                                     "\n"
+                                     "Exit codes: 0 and 1 are the program's own (1 asks for the "
+                                     "other program); 2 and\n"
+                                     "up say what went wrong, with a message (docs/exit-codes.md)."
+                                     "\n";
 
 int bad(const AppDescription& app, const std::string& why)
 {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", app.name, why.c_str(), app.name);
-    return EXIT_BAD_OPTIONS;
+    std::fprintf(
+        stderr, "%s: %s (see %s --help)\n", app.name, host::message_text(why).c_str(), app.name);
+    return host::EXIT_BAD_OPTIONS;
+}
+
+// The exit code for an exception that reached the main routine, after a message.
+int exit_for_exception(const AppDescription& app)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", app.name);
+        return host::EXIT_OUT_OF_MEMORY;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: internal error: %s\n", app.name, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: internal error\n", app.name);
+    }
+    return host::EXIT_INTERNAL_ERROR;
 }
 
 bool is_folder(const std::string& path)
@@ -124,22 +149,28 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
 
 int app_main(int argc, char** argv, const AppDescription& app)
 {
-    AppOptions options;
-    if (int code = parse_app_options(argc, argv, app, options); code >= 0)
-        return code;
-    if (options.headless)
-        return run_app_headless(app, app.entry, options);
-    if (!open_app_window(app, options))
-        return EXIT_NO_WINDOW;
-    const int code = run_in_window(app.entry, options, true);
-    close_app_window();
-    if (app.launcher && code == EXIT_TO_OTHER_PROGRAM) {
-        // FIXME: the picture show is not built yet; once it is, it runs here in the same
-        // window with power_on false, and its code 1 starts the paint program again.
-        std::fprintf(stderr, "%s: the picture show is not part of this build yet\n", app.name);
-        return code;
+    try {
+        AppOptions options;
+        if (int code = parse_app_options(argc, argv, app, options); code >= 0)
+            return code;
+        if (options.headless)
+            return run_app_headless(app, app.entry, options);
+        if (!open_app_window(app, options))
+            return host::EXIT_NO_WINDOW;
+        const int code = run_in_window(app.entry, options, true);
+        close_app_window();
+        // Only a program's 1 goes on to the other program: 0 ends the launcher, and so does
+        // any code of the host's own (a failure), which it passes on.
+        if (app.launcher && code == EXIT_TO_OTHER_PROGRAM) {
+            // FIXME: the picture show is not built yet; once it is, it runs here in the same
+            // window with power_on false, and its code 1 starts the paint program again.
+            std::fprintf(stderr, "%s: the picture show is not part of this build yet\n", app.name);
+            return code;
+        }
+        return code < 0 ? 0 : code;
+    } catch (...) {
+        return exit_for_exception(app);
     }
-    return code < 0 ? 0 : code;
 }
 
 int run_app_headless(const AppDescription& app, host::ProgramEntry entry, const AppOptions& options)
@@ -185,7 +216,8 @@ int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool powe
     pc::MachineConfig machine = options.machine;
     machine.time_of_day_ticks = host::local_time_of_day_ticks();
     host::session_start(entry, machine, power_on);
-    if (host::window_run_session() != host::SessionState::EXITED)
+    const host::SessionState end = host::window_run_session();
+    if (end != host::SessionState::EXITED && end != host::SessionState::FAILED)
         return -1;
     return host::session_exit_code();
 }

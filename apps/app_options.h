@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/exit_codes.h"
 #include "host/session.h"
 #include "machine/machine.h"
 
@@ -26,17 +27,16 @@ struct AppDescription {
     bool launcher = false; // exit code 1 hands the window over to the other program
 };
 
-constexpr int EXIT_BAD_OPTIONS = 2;
 constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the other one"
-constexpr int EXIT_NO_WINDOW = 69; // no display to open the window on
 
 // The whole main routine of an executable: the command line, then app.entry headless
 // under a script or in the window. Returns the process's exit code: the program's, 0 when
-// the window was closed, EXIT_BAD_OPTIONS, EXIT_NO_WINDOW, or a headless run's.
+// the window was closed, or one of host/exit_codes.h that says what went wrong (also for an
+// exception that reached it: out of memory, an internal error).
 int app_main(int argc, char** argv, const AppDescription& app);
 
 // Reads the command line into `out`. Returns -1 to go on, or the exit code to end with at
-// once: 0 after --help or --version, EXIT_BAD_OPTIONS after a message on stderr.
+// once: 0 after --help or --version, host::EXIT_BAD_OPTIONS after a message on stderr.
 int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptions& out);
 
 // Runs `entry` headless under the script of `options`: the program's exit code, 64 when the
@@ -48,7 +48,8 @@ int run_app_headless(
 bool open_app_window(const AppDescription& app, const AppOptions& options);
 
 // Runs one program in the open window, powering the machine on first or loading it into the
-// running one. Returns the program's exit code, or -1 when the user closed the window.
+// running one. Returns the program's exit code (or the host's own code when it stopped on an
+// error: host/exit_codes.h), or -1 when the user closed the window.
 int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool power_on);
 
 void close_app_window();

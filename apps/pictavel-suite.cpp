@@ -1,7 +1,8 @@
 // The launcher: the command file that alternates the suite's two programs, on one machine
 // in one window. The paint program runs first; its exit code 1 asks for the picture show,
 // whose code 1 asks for the paint program again; code 0 ends the launcher with code 0.
-// Closing the window ends it at once, also with code 0.
+// Closing the window ends it at once, also with code 0. A failure of the host (a lost
+// display, out of memory, an internal error) ends it with that failure's own code.
 #include "apps/app_options.h"
 #include "core/paint_main.h"
 

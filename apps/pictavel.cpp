@@ -1,7 +1,7 @@
 // The paint program as a Linux executable: in a window, or headless under a script with
 // --headless --script FILE. The process ends with the program's exit code (0: back to the
-// shell, 1: the picture show asked for), 0 when the window is closed, 2 for bad options;
-// a headless run ends with 64 when the script ended while the program still ran.
+// shell, 1: the picture show asked for), 0 when the window is closed, or one of the codes
+// of host/exit_codes.h that say what went wrong (docs/exit-codes.md).
 #include "apps/app_options.h"
 #include "core/paint_main.h"
 

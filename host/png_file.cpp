@@ -73,6 +73,11 @@ bool write_frame_png(const std::string& path, const pc::Frame& frame, std::strin
     return write_rgb_png(path, FRAME_WIDTH, FRAME_HEIGHT, &frame.rgb[0][0][0], error);
 }
 
+bool encode_png(const RgbImage& image, std::vector<uint8_t>& out, std::string* error)
+{
+    return encode_rgb_png(image.width, image.height, image.rgb.data(), out, error);
+}
+
 bool write_png(const std::string& path, const RgbImage& image, std::string* error)
 {
     return write_rgb_png(path, image.width, image.height, image.rgb.data(), error);

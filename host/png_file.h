@@ -28,6 +28,9 @@ struct RgbImage {
 };
 bool read_png(const std::string& path, RgbImage& out, std::string* error = nullptr);
 
+// `image` as the bytes of an 8-bit RGB PNG file.
+bool encode_png(const RgbImage& image, std::vector<uint8_t>& out, std::string* error = nullptr);
+
 // Writes `image` as an 8-bit RGB PNG, whole or not at all; false (with `error` set) when it
 // cannot be written.
 bool write_png(const std::string& path, const RgbImage& image, std::string* error = nullptr);

@@ -3,6 +3,8 @@
 // program never run at the same time and need no other locking.
 #include "host/session.h"
 
+#include <errno.h> // program_invocation_short_name
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -10,8 +12,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
+#include "host/exit_codes.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -41,9 +45,6 @@ namespace {
             turn_changed.wait(lock, [&] { return program_turn == program; });
         }
     };
-
-    // Exit code of a program that died of something the machine does not throw.
-    constexpr int SOFTWARE_FAULT_CODE = 70;
 
     struct Session {
         std::unique_ptr<Baton> baton;
@@ -99,14 +100,21 @@ namespace {
             code = e.code;
         } catch (const pc::SessionEnded&) {
             state = SessionState::ENDED;
+        } catch (const std::bad_alloc&) {
+            std::fprintf(
+                stderr, "%s: the program stopped: out of memory\n", program_invocation_short_name);
+            state = SessionState::FAILED;
+            code = EXIT_OUT_OF_MEMORY;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "program stopped by an unexpected error: %s\n", e.what());
-            state = SessionState::ENDED;
-            code = SOFTWARE_FAULT_CODE;
+            std::fprintf(stderr, "%s: the program stopped on an internal error: %s\n",
+                program_invocation_short_name, e.what());
+            state = SessionState::FAILED;
+            code = EXIT_INTERNAL_ERROR;
         } catch (...) {
-            std::fprintf(stderr, "program stopped by an unexpected error\n");
-            state = SessionState::ENDED;
-            code = SOFTWARE_FAULT_CODE;
+            std::fprintf(stderr, "%s: the program stopped on an internal error\n",
+                program_invocation_short_name);
+            state = SessionState::FAILED;
+            code = EXIT_INTERNAL_ERROR;
         }
         session.state = state;
         session.exit_code = code;

@@ -18,6 +18,8 @@ enum class SessionState : uint8_t {
     RUNNING, // parked between slices, ready to go on
     EXITED, // the program ended through DOS; `session_exit_code` holds its code
     ENDED, // the host ended it early (window closed, test finished)
+    FAILED, // it stopped on an error of the host (out of memory, an internal error):
+            // `session_exit_code` holds EXIT_OUT_OF_MEMORY or EXIT_INTERNAL_ERROR
 };
 
 // Starts `entry` on a new program thread. With `power_on` the machine is switched on

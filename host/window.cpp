@@ -8,6 +8,7 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <errno.h> // program_invocation_short_name
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,15 +17,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "host/display_watch.h"
+#include "host/exit_codes.h"
+#include "host/headless.h"
 #include "host/png_file.h"
 #include "host/tablet_map.h"
 #include "machine/machine.h"
+#include "machine/output_file.h"
 
 namespace host {
 
@@ -53,6 +59,8 @@ namespace {
     constexpr int AUDIO_HIGH_SAMPLES = 6 * SAMPLES_PER_FRAME;
 
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
+
+    constexpr int SCREENSHOT_DIGITS = 4; // SHOT0001.PNG, and SHOT10000.PNG after SHOT9999.PNG
 
     // A program that has shown the same picture in silence, with no input, for a second is
     // waited for in longer sleeps: the loop then wakes once every IDLE_FRAMES frames and runs
@@ -417,18 +425,19 @@ namespace {
         WindowState& w = *state;
         if (!w.have_shown)
             return;
-        const std::string path = next_screenshot_path(w.options.screenshot_dir);
         std::string error;
-        bool written;
+        std::vector<uint8_t> png;
+        bool encoded;
         if (as_shown) {
             RgbImage image;
             render_screen(*w.shown, w.layout, image);
-            written = write_png(path, image, &error);
+            encoded = encode_png(image, png, &error);
         } else {
-            written = write_frame_png(path, *w.shown, &error);
+            encoded = encode_frame_png(*w.shown, png, &error);
         }
-        if (!written)
-            std::fprintf(stderr, "could not save the picture: %s\n", error.c_str());
+        if (!encoded || write_screenshot(w.options.screenshot_dir, png, error).empty())
+            std::fprintf(stderr, "%s: could not save the picture: %s\n",
+                program_invocation_short_name, message_text(error).c_str());
     }
 
     void toggle_fullscreen()
@@ -652,6 +661,17 @@ namespace {
         sleep_until(deadline, false);
     }
 
+    // The display went away under the window (the X server ended, the window was destroyed):
+    // the program is ended as on a closed window, so that no file it was writing is left
+    // half done, and the process ends with a code that no program uses.
+    [[noreturn]] void display_lost(const char* why)
+    {
+        std::fprintf(stderr, "%s: the display was lost: %s\n", program_invocation_short_name, why);
+        session_end();
+        std::fflush(nullptr);
+        std::_Exit(EXIT_DISPLAY_LOST);
+    }
+
     // Moves that the program's crosshair now stands on (or passed for a later one) are seen.
     void resolve_latency()
     {
@@ -702,31 +722,15 @@ std::optional<PcKey> key_from_unicode(uint32_t code_point)
     return std::nullopt;
 }
 
-std::string next_screenshot_path(const std::string& dir)
+std::string write_screenshot(
+    const std::string& dir, std::span<const uint8_t> png, std::string& error)
 {
-    // The disk's names are case-blind: shot0001.png is taken as much as SHOT0001.PNG is.
-    std::vector<bool> taken;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name)
-            c = char(std::toupper(uint8_t(c)));
-        int n = 0;
-        if (name.size() == 12 && name.compare(0, 4, "SHOT") == 0 && name.compare(8, 4, ".PNG") == 0
-            && std::all_of(
-                name.begin() + 4, name.begin() + 8, [](char c) { return std::isdigit(uint8_t(c)); })
-            && (n = std::stoi(name.substr(4, 4))) > 0) {
-            if (taken.size() <= size_t(n))
-                taken.resize(size_t(n) + 1);
-            taken[size_t(n)] = true;
-        }
-    }
-    int n = 1;
-    while (size_t(n) < taken.size() && taken[size_t(n)])
-        ++n;
-    char name[32];
-    std::snprintf(name, sizeof name, "SHOT%04d.PNG", n);
-    return (std::filesystem::path(dir) / name).string();
+    const pc::NumberedPart parts[] = { { "PNG", png } };
+    const unsigned n = pc::write_numbered_files(dir, "SHOT", SCREENSHOT_DIGITS, parts, 1, error);
+    if (n == 0)
+        return "";
+    return (std::filesystem::path(dir) / pc::numbered_name("SHOT", SCREENSHOT_DIGITS, n, "PNG"))
+        .string();
 }
 
 bool window_open(const WindowOptions& options, std::string& error)
@@ -765,6 +769,8 @@ bool window_open(const WindowOptions& options, std::string& error)
     }
     SDL_SetWindowMinimumSize(state->window, PICTURE_W, PICTURE_H);
     update_layout();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        watch_display(display_lost);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/keys.h"
@@ -43,8 +44,11 @@ void window_close();
 // with the scan code of its US key where it has one; nothing for characters a PC lacks.
 std::optional<PcKey> key_from_unicode(uint32_t code_point);
 
-// The first F12 (or Shift+F12) picture name in `dir` that no file has: SHOT0001.PNG,
-// SHOT0002.PNG, ...
-std::string next_screenshot_path(const std::string& dir);
+// An F12 (or Shift+F12) picture, `png` the bytes of its PNG file: SHOTnnnn.PNG in `dir`
+// under the first number that no file has, case aside (SHOT0001.PNG, ..., SHOT9999.PNG,
+// SHOT10000.PNG, ...), never overwriting one, whole or not at all. Returns the path
+// written, or "" with `error`.
+std::string write_screenshot(
+    const std::string& dir, std::span<const uint8_t> png, std::string& error);
 
 } // namespace host

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, if any is missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev xvfb xdotool x11-apps
+          libbenchmark-dev libx11-dev xvfb xdotool x11-apps
           clang-14 libclang-rt-14-dev clang-format-14)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -56,6 +57,12 @@ void fail_unexpectedly()
 {
     pc::port_in(UNUSED_PORT);
     throw std::runtime_error("broken on purpose");
+}
+
+void run_out_of_memory()
+{
+    pc::port_in(UNUSED_PORT);
+    throw std::bad_alloc();
 }
 
 void exit_through_dos()
@@ -143,11 +150,20 @@ TEST_F(SessionTest, RoutineEndsWithCodeZeroWhenItReturns)
     EXPECT_EQ(host::session_exit_code(), 0);
 }
 
-TEST_F(SessionTest, UnexpectedErrorEndsTheSessionWithCode70)
+// A failure of the host is no choice of the program's: its own state, and a code of its own
+// that neither program uses (the launcher takes 0 and 1 as the programs' wishes).
+TEST_F(SessionTest, AnUnexpectedErrorOrRunningOutOfMemoryFailsTheSessionWithItsOwnCode)
 {
-    host::session_start(fail_unexpectedly, config);
-    EXPECT_EQ(host::session_run_until(1'000), host::SessionState::ENDED);
-    EXPECT_EQ(host::session_exit_code(), 70);
+    struct Case {
+        host::ProgramEntry entry;
+        int exit_code;
+    };
+    for (const Case& c : { Case { fail_unexpectedly, 70 }, Case { run_out_of_memory, 71 } }) {
+        SCOPED_TRACE(c.exit_code);
+        host::session_start(c.entry, config);
+        EXPECT_EQ(host::session_run_until(1'000), host::SessionState::FAILED);
+        EXPECT_EQ(host::session_exit_code(), c.exit_code);
+    }
 }
 
 TEST_F(SessionTest, EndingAParkedProgramUnwindsIt)

@@ -1,14 +1,17 @@
 // The pictavel executable run headless from a script, as a shell script would run it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,7 +25,7 @@ ScriptRun run_pictavel(const std::filesystem::path& dir, const std::string& scri
 {
     std::ofstream(dir / "script.txt") << script;
     const std::filesystem::path errors = dir / "errors.txt";
-    const std::string command = std::string(PICTAVEL_APP) + " --headless --script "
+    const std::string command = "timeout 60 " + std::string(PICTAVEL_APP) + " --headless --script "
         + (dir / "script.txt").string() + " --disk " + (dir / "disk").string() + " "
         + extra_arguments + " 2> " + errors.string();
     const int status = std::system(command.c_str());
@@ -63,3 +66,122 @@ TEST(PictavelAppTest, ExitCodeIsTheProgramsOrTellsHowTheScriptEnded)
     EXPECT_EQ(run_pictavel(dir, "wait 10\n", "--colour").exit_code, 2);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+class PictavelAppFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path()
+            / ("pictavel_app_files_" + std::to_string(getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "disk");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs pictavel headless on `script_path` (with a memory cap when asked), and measures
+    // its largest resident size.
+    struct Measured {
+        int exit_code = -1; // -1: ended by a signal
+        long max_rss_kb = 0;
+        std::string errors;
+    };
+    Measured run(const std::string& script_path, rlim_t memory_cap_bytes = RLIM_INFINITY)
+    {
+        const std::string errors = (dir / "errors.txt").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            if (memory_cap_bytes != RLIM_INFINITY) {
+                const rlimit cap = { memory_cap_bytes, memory_cap_bytes };
+                setrlimit(RLIMIT_AS, &cap);
+            }
+            const std::string disk = (dir / "disk").string();
+            execl(PICTAVEL_APP, PICTAVEL_APP, "--headless", "--script", script_path.c_str(),
+                "--disk", disk.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Measured m;
+        int status = 0;
+        rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m.max_rss_kb = usage.ru_maxrss;
+        std::ifstream in(errors);
+        m.errors.assign(std::istreambuf_iterator<char>(in), {});
+        return m;
+    }
+    std::string script(const std::string& name, const std::string& text)
+    {
+        std::ofstream((dir / name).string(), std::ios::binary) << text;
+        return (dir / name).string();
+    }
+
+    std::filesystem::path dir;
+};
+
+// A minute of sound goes to its file as it is recorded: the run needs no more memory than
+// the same run without it (the minute's samples alone would be 5.8 MB).
+TEST_F(PictavelAppFilesTest, ASoundRecordingGoesToItsFileInsteadOfMemory)
+{
+    const Measured silent = run(script("silent.txt", "wait 60000\n"));
+    const Measured recorded = run(script("recorded.txt", "sound minute.wav\nwait 60000\n"));
+    EXPECT_EQ(silent.exit_code, 64);
+    EXPECT_EQ(recorded.exit_code, 64) << recorded.errors;
+    EXPECT_LT(recorded.max_rss_kb - silent.max_rss_kb, 2'000)
+        << silent.max_rss_kb << " KB without sound, " << recorded.max_rss_kb << " KB with";
+    EXPECT_EQ(std::filesystem::file_size(dir / "minute.wav"), 44u + 60u * 48'000u * 2u);
+}
+
+// What --script names must be a readable file of a sensible size; anything else is refused
+// at once with exit code 2 and a message that says why.
+TEST_F(PictavelAppFilesTest, OnlyAReadableScriptFileOfSensibleSizeRuns)
+{
+    mkfifo((dir / "pipe").c_str(), 0644);
+    std::string huge(16 * 1024 * 1024 + 1, '#');
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a folder", (dir / "disk").string(), "not a script file (a folder)" },
+        { "an endless device", "/dev/zero", "not a script file (not a regular file)" },
+        { "a pipe nobody writes", (dir / "pipe").string(),
+            "not a script file (not a regular file)" },
+        { "a file over 16 MB", script("huge.txt", huge),
+            "longer than 16 MB, the most a script may be" },
+        { "no such file", (dir / "none.txt").string(),
+            "cannot be read (No such file or directory)" },
+        { "a wait of days", script("days.txt", "wait 1000000000\n"),
+            "line 1: wait lasts at most 3600000 ms (an hour); split a longer one" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Measured m = run(c.path);
+        EXPECT_EQ(m.exit_code, 2);
+        EXPECT_NE(m.errors.find(c.message), std::string::npos) << m.errors;
+        EXPECT_LT(m.errors.size(), 400u) << "a short message";
+    }
+}
+
+// Running out of memory ends the run with a code of its own and a message, not with an
+// abort: here a script of millions of commands under a cap of 256 MB.
+TEST_F(PictavelAppFilesTest, RunningOutOfMemoryEndsWithItsOwnCode)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any cap allows";
+#else
+    std::string lines;
+    while (lines.size() + 3 <= 16 * 1024 * 1024)
+        lines += "up\n";
+    const Measured m = run(script("many.txt", lines), 256u * 1024 * 1024);
+    EXPECT_EQ(m.exit_code, 71);
+    EXPECT_NE(m.errors.find("out of memory"), std::string::npos) << m.errors;
+#endif
+}
+
+} // namespace

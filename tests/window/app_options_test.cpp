@@ -50,7 +50,9 @@ TEST(AppOptionsTest, MistakesAreNamedOnOneLineAndEndWithCodeTwo)
         {"--print-dir /no/such",    "pictavel-suite: --print-dir /no/such: no such folder (see pictavel-suite --help)\n"},
         {"--headless",              "pictavel-suite: --headless needs --script FILE (see pictavel-suite --help)\n"},
         {"--script s.txt",          "pictavel-suite: --script goes with --headless (see pictavel-suite --help)\n"},
-        {"--headless --script /no/such/script.txt", "pictavel-suite: /no/such/script.txt: cannot be read\n"},
+        {"--headless --script /no/such/script.txt", "pictavel-suite: /no/such/script.txt: cannot be read (No such file or directory)\n"},
+        {"--headless --script /",   "pictavel-suite: /: not a script file (a folder)\n"},
+        {"'--disk=\x1B[2J\x07'",     "pictavel-suite: unknown option --disk=\\x1B[2J\\x07 (see pictavel-suite --help)\n"},
     };
     // clang-format on
     for (const Case& c : cases) {

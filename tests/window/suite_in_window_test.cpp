@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -74,7 +76,10 @@ struct Child {
     }
 };
 
-Child spawn(const std::vector<std::string>& args, int out_fd = -1)
+// Starts `args`, with `out_fd` as its fd 3 and its error output into `errors_path` (or
+// nowhere).
+Child spawn(
+    const std::vector<std::string>& args, int out_fd = -1, const std::string& errors_path = "")
 {
     Child c;
     c.pid = fork();
@@ -84,6 +89,8 @@ Child spawn(const std::vector<std::string>& args, int out_fd = -1)
         const int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
+        if (!errors_path.empty())
+            dup2(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -185,6 +192,17 @@ protected:
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
+        start_xvfb();
+    }
+    void TearDown() override
+    {
+        suite.stop();
+        xvfb.stop();
+        std::filesystem::remove_all(disk);
+    }
+
+    void start_xvfb()
+    {
         // Xvfb picks a free display itself and writes its number to fd 3 once it listens.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -209,12 +227,6 @@ protected:
         ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
         display = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", display.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        suite.stop();
-        xvfb.stop();
-        std::filesystem::remove_all(disk);
     }
 
     std::optional<Screenshot> screenshot()
@@ -879,6 +891,57 @@ TEST_F(SuiteInWindowTest, TypedTextACopiedBlockAndTheMagnifiedViewShow)
     const std::optional<int> code = suite.wait_for_exit(3s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
+}
+
+// The display going away under a running window is no choice of the program's: both
+// executables end with the code of a lost display (never 1, which would start the picture
+// show) and say why, whether the X server ends, the window is destroyed or the client is
+// killed off the server.
+TEST_F(SuiteInWindowTest, ALostDisplayEndsWithItsOwnCodeAndAMessage)
+{
+    enum class Loss { SERVER_ENDS, WINDOW_DESTROYED, CLIENT_KILLED };
+    struct Case {
+        const char* what;
+        const char* executable;
+        Loss loss;
+    };
+    const Case cases[] = {
+        { "pictavel, the X server ends", PICTAVEL_PATH, Loss::SERVER_ENDS },
+        { "the launcher, the X server ends", PICTAVEL_SUITE_PATH, Loss::SERVER_ENDS },
+        { "pictavel, its window destroyed", PICTAVEL_PATH, Loss::WINDOW_DESTROYED },
+        { "the launcher, killed off the server", PICTAVEL_SUITE_PATH, Loss::CLIENT_KILLED },
+    };
+    const std::string errors = (disk / "errors.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (xvfb.pid < 0)
+            start_xvfb();
+        suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors);
+        ASSERT_TRUE(find_window());
+        std::this_thread::sleep_for(1'000ms); // the title is up, the program waits for a press
+        switch (c.loss) {
+        case Loss::SERVER_ENDS:
+            xvfb.stop();
+            break;
+        case Loss::WINDOW_DESTROYED: {
+            Display* d = XOpenDisplay(display.c_str());
+            ASSERT_NE(d, nullptr);
+            XDestroyWindow(d, std::stoul(window_id));
+            XSync(d, False);
+            XCloseDisplay(d);
+            break;
+        }
+        case Loss::CLIENT_KILLED:
+            xdotool("windowkill " + window_id);
+            break;
+        }
+        const std::optional<int> code = suite.wait_for_exit(10s);
+        ASSERT_TRUE(code.has_value()) << "it went on without its display";
+        EXPECT_EQ(*code, 74);
+        std::ifstream in(errors);
+        const std::string said(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(said.find("the display was lost"), std::string::npos) << said;
+    }
 }
 
 } // namespace

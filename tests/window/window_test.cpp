@@ -2,12 +2,25 @@
 // names. Where the picture sits in the window is tests/host/screen_layout_test.cpp.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
 
+#include "host/png_file.h"
 #include "host/window.h"
 
 namespace {
+
+std::string read_bytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(WindowKeyboardTest, TypedCharactersArriveAsThePcTypesThem)
 {
@@ -42,19 +55,46 @@ TEST(WindowKeyboardTest, TypedCharactersArriveAsThePcTypesThem)
     }
 }
 
+// F12's pictures: the first free number, case aside as on the disk, and past SHOT9999.PNG
+// five digits and more, each picture a new file.
 TEST(WindowScreenshotTest, PicturesAreNumberedWithoutOverwritingAnything)
 {
-    const std::filesystem::path dir
-        = std::filesystem::temp_directory_path() / "pictavel_window_screenshot_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("pictavel_window_screenshot_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0001.PNG").string());
-    // The disk is case-blind, so a lower-case name is as taken as an upper-case one.
-    for (const char* taken : { "SHOT0001.PNG", "SHOT0002.PNG", "shot0003.png", "Shot0005.Png" })
+    auto frame = std::make_unique<pc::Frame>();
+    std::string error;
+    auto shot = [&](uint8_t red) {
+        frame->rgb[0][0][0] = red;
+        std::vector<uint8_t> png;
+        EXPECT_TRUE(host::encode_frame_png(*frame, png, &error)) << error;
+        return host::write_screenshot(dir.string(), png, error);
+    };
+    auto red_of = [&](const std::string& name) {
+        pc::Frame back;
+        EXPECT_TRUE(host::read_frame_png((dir / name).string(), back)) << name;
+        return back.rgb[0][0][0];
+    };
+    EXPECT_EQ(shot(1), (dir / "SHOT0001.PNG").string()) << error;
+    for (const char* taken : { "SHOT0002.PNG", "shot0003.png", "Shot0005.Png" })
         std::ofstream(dir / taken) << "x";
-    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0004.PNG").string());
-    std::ofstream(dir / "SHOT0004.PNG") << "x";
-    EXPECT_EQ(host::next_screenshot_path(dir.string()), (dir / "SHOT0006.PNG").string());
+    EXPECT_EQ(shot(4), (dir / "SHOT0004.PNG").string());
+    EXPECT_EQ(shot(6), (dir / "SHOT0006.PNG").string());
+    EXPECT_EQ(red_of("SHOT0001.PNG"), 1);
+    EXPECT_EQ(read_bytes(dir / "shot0003.png"), "x") << "nothing taken is written over";
+
+    for (int n = 7; n <= 9'999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SHOT%04d.PNG", n);
+        std::ofstream(dir / name) << "x";
+    }
+    EXPECT_EQ(shot(100), (dir / "SHOT10000.PNG").string());
+    EXPECT_EQ(shot(101), (dir / "SHOT10001.PNG").string());
+    EXPECT_EQ(shot(102), (dir / "SHOT10002.PNG").string());
+    EXPECT_EQ(red_of("SHOT10000.PNG"), 100);
+    EXPECT_EQ(red_of("SHOT10001.PNG"), 101);
+    EXPECT_EQ(read_bytes(dir / "SHOT9999.PNG"), "x");
     std::filesystem::remove_all(dir);
 }
 
