@@ -198,8 +198,12 @@ std::vector<DiskEntry> disk_list(const std::filesystem::path& dir)
     });
     std::vector<DiskEntry> entries;
     for (const Found& f : found) {
-        if (!entries.empty() && entries.back().name == f.name)
+        if (!entries.empty() && entries.back().name == f.name) {
+            // Another host file for the same DOS name: the name stays with the first, which
+            // can then only be read, so that no delete or save lets this one take its place.
+            entries.back().read_only = true;
             continue;
+        }
         DiskEntry e;
         e.name = f.name;
         e.path = f.entry.path();

@@ -70,12 +70,14 @@ struct DiskEntry {
     uint32_t size_bytes = 0;
     uint16_t time = 0; // DOS packed time: hours 15-11, minutes 10-5, seconds/2 4-0
     uint16_t date = 0; // DOS packed date: year-1980 15-9, month 8-5, day 4-0
-    bool read_only = false; // the host file may not be written
+    bool read_only = false; // the host file may not be written, or shares its DOS name
 };
 
 // The regular files of `dir` that DOS can see, ordered by name. When two host files give
 // the same DOS name ("UPPER.PIC" and "upper.pic"), the one whose host name sorts first
-// stands for it. Symbolic links and folders are not seen.
+// (the name in capitals, where there is one) stands for it, read-only: a DOS name stands
+// for one host file, and deleting or replacing it would let the next one take its place.
+// Symbolic links and folders are not seen.
 std::vector<DiskEntry> disk_list(const std::filesystem::path& dir);
 
 // The file of `dir` with that DOS name; false when there is none.

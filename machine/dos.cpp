@@ -2,10 +2,17 @@
 // writing) is written to a temporary file in the disk folder, under a name DOS cannot
 // see, and renamed over its target only when it is closed after writes that all went
 // through: a failed or short write, or a program that ends with the file open, leaves
-// the earlier file as it was.
+// the earlier file as it was. The temporary file is locked (flock) while it is open, so
+// that a second machine powering on in the same folder tells it from one whose owner died.
 #include "machine/dos.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -87,15 +94,16 @@ namespace {
         r.carry = true;
     }
 
-    // Closes a file without touching its target: the temporary file goes away.
+    // Closes a file without touching its target: the temporary file goes away, before the
+    // close gives up its lock.
     void discard(DosFile& f)
     {
-        if (f.stream)
-            std::fclose(f.stream);
         if (!f.temp.empty()) {
             std::error_code ec;
             fs::remove(f.temp, ec);
         }
+        if (f.stream)
+            std::fclose(f.stream);
         f = {};
     }
 
@@ -112,31 +120,65 @@ namespace {
             && name.compare(name.size() - TEMP_SUFFIX.size(), TEMP_SUFFIX.size(), TEMP_SUFFIX) == 0;
     }
 
-    // Temporaries left by a run that was killed before it could clean up.
+    // True when `path` still names the file open as `fd`.
+    bool names_open_file(const fs::path& path, int fd)
+    {
+        struct stat by_name, open_one;
+        return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &open_one) == 0
+            && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
+    }
+
+    // Temporaries left by a run that was killed before it could clean up: those that no
+    // process holds locked. A machine still writing one (another run on the same folder)
+    // holds its lock until it is done, and the kernel lets go of a dead process's locks.
     void remove_stale_temps()
     {
         std::error_code ec;
         for (fs::directory_iterator it(dos.disk_dir, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code ignored;
-            if (is_temp_name(it->path().filename().string())
-                && it->symlink_status(ignored).type() == fs::file_type::regular)
-                fs::remove(it->path(), ignored);
+            const fs::path path = it->path();
+            if (!is_temp_name(path.filename().string()))
+                continue;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st;
+            // The lock first, then the name checked: a writer that let go has already renamed
+            // its file, so the name may by now be gone or stand for something else.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                && names_open_file(path, fd))
+                ::unlink(path.c_str());
+            ::close(fd);
         }
     }
 
-    // A fresh temporary file in the disk folder, opened for reading and writing.
+    // A fresh temporary file in the disk folder, opened for reading and writing and locked.
     std::FILE* make_temp(fs::path& path)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             path = dos.disk_dir
                 / (std::string(TEMP_PREFIX) + std::to_string(dos.temp_salt) + "-"
                     + std::to_string(++dos.temp_serial) + std::string(TEMP_SUFFIX));
-            std::error_code ec;
-            if (fs::exists(fs::symlink_status(path, ec)))
+            // O_EXCL: never open something that appeared under this name in the meantime.
+            const int fd
+                = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            // A machine powering on between the create and the lock may have found the file
+            // unlocked and removed it: the lock waits for it to be done, and a file that lost
+            // its name is given up for a new one. Where the folder knows no locks, no power-on
+            // removes anything either.
+            if (::flock(fd, LOCK_EX) == 0 && !names_open_file(path, fd)) {
+                ::close(fd);
                 continue;
-            // "x": never open something that appeared under this name in the meantime.
-            if (std::FILE* f = std::fopen(path.c_str(), "w+bx"))
+            }
+            if (std::FILE* f = ::fdopen(fd, "w+b"))
                 return f;
+            ::close(fd);
+            ::unlink(path.c_str());
+            break;
         }
         path.clear();
         return nullptr;
@@ -286,12 +328,14 @@ namespace {
         if (!f)
             return fail(r, DOS_INVALID_HANDLE);
         bool complete = !f->temp.empty() && !f->spoiled && (f->created || f->written);
-        bool flushed = std::fclose(f->stream) == 0;
-        f->stream = nullptr;
-        if (complete && flushed) {
+        if (complete) {
+            // On the disk itself before it takes the target's name, and renamed while still
+            // open and locked, so that no power-on elsewhere takes it for a stale one.
+            bool flushed = std::fflush(f->stream) == 0 && ::fsync(::fileno(f->stream)) == 0;
             std::error_code ec;
-            fs::rename(f->temp, f->target, ec);
-            if (ec) {
+            if (flushed)
+                fs::rename(f->temp, f->target, ec);
+            if (!flushed || ec) {
                 discard(*f);
                 return fail(r, DOS_ACCESS_DENIED);
             }

@@ -2,9 +2,12 @@
 // refused names, critical errors through vector 24h, the full disk and no lost files.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -314,13 +317,43 @@ TEST_F(DosTest, PatternMatchesOnlyDosNamesOfThatExtension)
     EXPECT_EQ(open("LINK.PIC").ax, 2) << "a link could lead out of the folder";
 }
 
-TEST_F(DosTest, TwoHostNamesForOneDosNameShowOnce)
+// Host files whose names differ in case only are one name to DOS: the one in capitals
+// stands for it, and only to be read, since deleting or replacing it would let the next one
+// come back under its name. Every one of them stays as it was.
+TEST_F(DosTest, HostNamesDifferingInCaseAreOneReadOnlyFileToDos)
 {
-    write_host(disk / "TWIN.PIC", "upper");
-    write_host(disk / "twin.pic", "lower");
-    EXPECT_EQ(search("*.PIC"), std::vector<std::string> { "TWIN.PIC" });
-    Result h = open("twin.pic");
-    EXPECT_EQ(read(h.ax, 10), "upper") << "the host name that sorts first stands for the DOS name";
+    const std::map<std::string, std::string> twins
+        = { { "PIC.PIC", "capitals" }, { "Pic.Pic", "mixed" }, { "pic.pic", "small" } };
+    for (const auto& [name, bytes] : twins)
+        write_host(disk / name, bytes);
+    write_host(disk / "ONE.PIC", "alone");
+
+    EXPECT_EQ(search("*.PIC"), (std::vector<std::string> { "ONE.PIC", "PIC.PIC" }));
+    EXPECT_EQ(transfer_area[pc::DTA_ATTRIBUTE], 0x21) << "archive and read-only";
+    for (const char* asked : { "PIC.PIC", "pic.pic", "pIC.pic" }) {
+        SCOPED_TRACE(asked);
+        Result h = open(asked);
+        ASSERT_FALSE(h.carry);
+        EXPECT_EQ(read(h.ax, 20), "capitals");
+        close(h.ax);
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Result deleted = remove("PIC.PIC");
+        EXPECT_TRUE(deleted.carry);
+        EXPECT_EQ(deleted.ax, 5) << "access denied";
+        EXPECT_EQ(search("PIC.*"), std::vector<std::string> { "PIC.PIC" });
+        Result h = open("PIC.PIC");
+        EXPECT_EQ(read(h.ax, 20), "capitals") << "no other file takes the name";
+        close(h.ax);
+    }
+    EXPECT_EQ(create("PIC.PIC").ax, 5);
+    EXPECT_EQ(open("PIC.PIC", 2).ax, 5);
+    for (const auto& [name, bytes] : twins)
+        EXPECT_EQ(read_host(disk / name), bytes) << name;
+
+    EXPECT_FALSE(remove("ONE.PIC").carry) << "a name of its own is deleted as ever";
+    EXPECT_FALSE(fs::exists(disk / "ONE.PIC"));
 }
 
 // ---- names that must not reach outside the disk ------------------------------------------
@@ -650,6 +683,31 @@ TEST_F(DosTest, StaleTemporariesOfAKilledRunGoAtPowerOn)
     power_on();
     EXPECT_FALSE(fs::exists(disk / ".pictavel-save-123-4.tmp"));
     EXPECT_EQ(read_host(disk / "KEEP.PIC"), "keep");
+}
+
+// Two machines on one disk folder: one powering on while the other is in the middle of a
+// save leaves that save alone, and the new picture replaces the old one when it is closed.
+TEST_F(DosTest, ASecondMachineStartingOnTheFolderLeavesASaveInProgressAlone)
+{
+    write_host(disk / "SAVE.PIC", "old picture");
+    Result h = create("SAVE.PIC");
+    ASSERT_FALSE(h.carry);
+    EXPECT_FALSE(write(h.ax, "new picture, first half").carry);
+
+    // The second machine: the paint program run headless on the same folder, to its end.
+    const fs::path script = root / "second.txt";
+    write_host(script, "wait 100\n");
+    const std::string command = std::string(PICTAVEL_APP) + " --headless --script "
+        + script.string() + " --disk " + disk.string() + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64) << "it ran and was ended";
+
+    EXPECT_FALSE(write(h.ax, ", second half").carry);
+    EXPECT_FALSE(close(h.ax).carry);
+    EXPECT_EQ(read_host(disk / "SAVE.PIC"), "new picture, first half, second half");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1)
+        << "no temporary file stays";
 }
 
 // ---- the shipped files behind the disk ----------------------------------------------------
