@@ -96,12 +96,21 @@ void critical_routine(pc::Registers& r)
     r.set_al(answer);
 }
 
+void remove_folders()
+{
+    std::error_code ec;
+    fs::remove_all(run.root, ec);
+}
+
 void prepare_folders()
 {
     if (run.root.empty()) {
         run.root = fs::temp_directory_path()
             / ("pictavel-dos-fuzz-" + std::to_string(std::random_device {}()));
         run.disk = run.root / "disk";
+        // Gone when the run ends, as the replay and libFuzzer both end through exit(); an
+        // input that broke a check aborts instead, and its folders stay to be looked at.
+        std::atexit(remove_folders);
     }
     std::error_code ec;
     fs::remove_all(run.root, ec);
