@@ -31,8 +31,10 @@ struct WindowOptions {
 bool window_open(const WindowOptions& options, std::string& error);
 
 // Runs the session that was started until its program ends or the user closes the window.
-// Returns EXITED (the program's code is in session_exit_code) or ENDED (window closed: the
-// session has been ended, and every later call returns ENDED at once).
+// Returns EXITED (the program's code is in session_exit_code), FAILED (the program stopped
+// on an error of the host; its code is there too) or ENDED (window closed: the session has
+// been ended, and every later call returns ENDED at once). A display lost under the window
+// ends the process itself, with EXIT_DISPLAY_LOST.
 SessionState window_run_session();
 
 // Closes the window and the sound; writes the latency summary when it was asked for.
