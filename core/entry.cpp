@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/title_screen.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
@@ -14,6 +15,7 @@
 #include "picfile/dos_file.h"
 #include "picfile/pic_codec.h"
 #include "picfile/picture_file.h"
+#include "ui/action_menu.h"
 #include "ui/confirmation.h"
 #include "ui/text.h"
 
@@ -63,10 +65,12 @@ void reset_program_state(const ProgramInfo& info)
     pointer = {};
     text_state = {};
     reset_confirmation_screens();
+    action_menu = {};
     dos_file = {};
     pic_codec = {};
     pic_file = {};
-    // The program's own: the paint program's tool menu and title, the show's menu.
+    reset_title_screen();
+    // The program's own: the paint program's tool menu, the show's menu and list.
     if (info.reset_own_state != nullptr)
         info.reset_own_state();
 }

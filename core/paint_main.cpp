@@ -27,7 +27,7 @@ const ProgramInfo PAINT_PROGRAM = {
     .name = "Pictavel", .title_file = "pvtitle", .learn_calibration = false,
     .picture_display_sets_mode = true, .click_on_picture_read = true, .message_row = 168,
     .reset_own_state = reset_paint_program, .select_tool = make_current_tool,
-    .show_menu_screen = show_storage_panel,
+    .show_menu_screen = show_storage_panel, .read_failure_shows_menu = false,
 };
 // clang-format on
 
@@ -56,7 +56,6 @@ void reset_paint_program()
     fill = {};
     reset_colour_menu();
     reset_pattern_editor();
-    reset_title_screen();
 }
 
 void picture_mode()

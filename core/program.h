@@ -26,6 +26,10 @@ struct ProgramInfo {
     // The menu screen a picture read or write that failed after changing the screen shows
     // again before its message: the storage menu, the show menu. Null: none.
     void (*show_menu_screen)();
+    // A picture read that fails before it changed the screen (the file missing, its header
+    // refused) shows the menu screen first too: the show reads over the picture on view,
+    // where the paint program's storage menu is still up.
+    bool read_failure_shows_menu;
 };
 
 // Set by reset_program_state; null before the first reset.

@@ -13,7 +13,6 @@ PanelRecord title_panel[TITLE_PANEL_RECORDS];
 
 namespace {
 
-constexpr const char* PRODUCT = "Pictavel";
 constexpr const char* COMPUTER = "Linux PC";
 constexpr const char* NOTICE = "(C) 2026 the Pictavel team";
 constexpr const char* HINT = "Press a tablet button to begin";
@@ -31,7 +30,7 @@ constexpr PanelRecord centred_line(int16_t y, uint8_t flags, const char* text)
 // clang-format off
 constexpr PanelRecord TITLE_PANEL_ORIGINAL[TITLE_PANEL_RECORDS] = {
     centred_line(10,  3,                    "The"),
-    centred_line(38,  TEXT_DOUBLE_SIZE | 1, PRODUCT),
+    centred_line(38,  TEXT_DOUBLE_SIZE | 1, "Pictavel"),
     centred_line(74,  3,                    "For"),
     centred_line(102, TEXT_DOUBLE_SIZE | 3, COMPUTER),
     centred_line(138, 2,                    NOTICE),
@@ -41,10 +40,18 @@ constexpr PanelRecord TITLE_PANEL_ORIGINAL[TITLE_PANEL_RECORDS] = {
 // clang-format on
 static_assert(panel_is_terminated(TITLE_PANEL_ORIGINAL));
 static_assert(TITLE_PANEL_ORIGINAL[0].x0 == 148 && TITLE_PANEL_ORIGINAL[2].x0 == 148);
+constexpr int PRODUCT_LINE = 1;
 
 } // namespace
 
-void reset_title_screen() { copy_panel(title_panel, TITLE_PANEL_ORIGINAL); }
+void reset_title_screen()
+{
+    copy_panel(title_panel, TITLE_PANEL_ORIGINAL);
+    // The product's name is the running program's: Pictavel or Slidora, centred alike.
+    PanelRecord& product = title_panel[PRODUCT_LINE];
+    product.label = running_program->name;
+    product.x0 = centred_x(string_length(running_program->name), 16);
+}
 
 void show_title_screen()
 {

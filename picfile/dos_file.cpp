@@ -162,6 +162,25 @@ uint16_t find_next_file()
     return r.carry ? 0 : 0xFFFF;
 }
 
+void copy_found_name(const uint8_t* transfer_area, char* slot)
+{
+    const uint8_t* name = transfer_area + FOUND_NAME_OFFSET;
+    int i = 0;
+    for (; i < NAME_SLOT_BYTES - 1 && name[i] != 0; ++i)
+        slot[i] = char(name[i]);
+    slot[i] = 0;
+}
+
+void draw_picture_name(int16_t x, int16_t y, const char* name, uint16_t colour)
+{
+    char shown[NAME_SLOT_BYTES];
+    int i = 0;
+    for (; i < NAME_SLOT_BYTES - 1 && name[i] != 0 && name[i] != '.'; ++i)
+        shown[i] = name[i];
+    shown[i] = 0;
+    draw_string(x, y, shown, colour);
+}
+
 void critical_error_handler(pc::Registers& r)
 {
     const uint16_t result = uint16_t(CRITICAL_ERROR_BASE + (r.di & 0xFF));

@@ -14,6 +14,9 @@ constexpr uint16_t CRITICAL_ERROR_BASE = 0x80;
 constexpr uint16_t DATA_SEGMENT = 0; // the buffer segment argument for our own memory
 constexpr int TRANSFER_AREA_BYTES = 43;
 constexpr int FOUND_NAME_OFFSET = 30; // a found file's name in the transfer area
+constexpr int NAME_SLOT_BYTES = 13; // a found name with its extension and NUL
+constexpr const char* PICTURE_PATTERN = "????????.PIC"; // every picture of the directory
+constexpr const char* NO_PICTURES_TEXT = "No Pictures on Disk";
 constexpr uint8_t CRITICAL_ERROR_VECTOR = 0x24;
 constexpr uint8_t KEY_ESC = 0x1B;
 
@@ -43,6 +46,12 @@ uint16_t file_write(uint16_t handle, const uint8_t* buffer, uint16_t count);
 // at byte 30 of the area; 0 when none. last_dos_error is not touched.
 uint16_t find_first_file(const char* pattern, uint8_t* transfer_area, uint16_t attribute);
 uint16_t find_next_file();
+// The name the last search found (at byte 30 of `transfer_area`) into `slot`, at most 12
+// characters and a NUL: the slots of the indexes and of the show list.
+void copy_found_name(const uint8_t* transfer_area, char* slot);
+// A file name as the lists show it, without its extension: the characters before the first
+// '.' at (x, y) in `colour`.
+void draw_picture_name(int16_t x, int16_t y, const char* name, uint16_t colour);
 
 // The critical-error handler of vector 24h: the interrupted DOS call fails with carry set
 // and AX = 0x80 + the critical code, and the program goes on; DOS shows no prompt.

@@ -20,6 +20,14 @@ void show_menu_screen_again()
         running_program->show_menu_screen();
 }
 
+// A read that fails before the screen changed: the show program, which reads over the
+// picture on view, shows its menu screen first all the same.
+void show_menu_screen_before_message()
+{
+    if (running_program->read_failure_shows_menu)
+        show_menu_screen_again();
+}
+
 // Closes the file and reports a short read: the DOS error when DOS reported one, else the
 // end of the file came early. The code is the read's, whatever the close does.
 void report_short_read(uint16_t handle)
@@ -107,17 +115,20 @@ void read_picture(const char* name)
 {
     const uint16_t handle = file_open(name, 0);
     if (handle == FILE_FAILED) {
+        show_menu_screen_before_message();
         show_file_message(nullptr);
         return;
     }
     uint8_t header[PIC_HEADER_BYTES];
     if (file_read(handle, header, PIC_HEADER_BYTES) != PIC_HEADER_BYTES) {
+        show_menu_screen_before_message();
         report_short_read(handle);
         return;
     }
     // From here on picture_palette holds the file's values, also if a later step fails.
     take_pic_header(header, pic_file, raster.picture_palette);
     if (text_block_refusal() != PIC_READ_OK) {
+        show_menu_screen_before_message();
         report_too_big(handle);
         return;
     }
@@ -125,10 +136,12 @@ void read_picture(const char* name)
         b = 0;
     const uint16_t text_length = pic_codec.text_length;
     if (file_read(handle, pic_file.text_block, text_length) != text_length) {
+        show_menu_screen_before_message();
         report_short_read(handle);
         return;
     }
     if (body_refusal(pic_file.header.video_mode) != PIC_READ_OK) {
+        show_menu_screen_before_message();
         report_too_big(handle);
         return;
     }

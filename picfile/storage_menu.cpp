@@ -11,6 +11,7 @@
 #include "picfile/dos_file.h"
 #include "picfile/picture_file.h"
 #include "picfile/screen_dump.h"
+#include "ui/action_menu.h"
 #include "ui/confirmation.h"
 #include "ui/strings.h"
 #include "ui/text.h"
@@ -21,9 +22,7 @@ PanelRecord storage_panel[STORAGE_RECORDS];
 namespace {
 
 constexpr uint8_t SPACE = 0x20;
-constexpr const char* PICTURE_PATTERN = "????????.PIC";
 constexpr const char* REPLACE_QUESTION = "File already exists. OK to replace?";
-constexpr const char* NO_PICTURES_TEXT = "No Pictures on Disk";
 constexpr const char* CONTINUE_LINE = "C)   Continue Index";
 // The prompt framed by an up arrow (0x18) on both sides: the whole message line.
 constexpr const char* INDEX_PROMPT = "\x18 Use Cursor to Select Picture to Load \x18";
@@ -56,16 +55,7 @@ constexpr PanelRecord text_line(int16_t x, int16_t y, uint8_t flags, const char*
 constexpr PanelRecord action_line(int16_t y0, int16_t y1, int16_t text_x, uint8_t colour,
     const char* keys, const char* label, void (*handler)(PanelRecord&))
 {
-    return { .x0 = 0,
-        .y0 = y0,
-        .x1 = 319,
-        .y1 = y1,
-        .flags = uint8_t(BUTTON_COMMAND | colour),
-        .keys = keys,
-        .label = label,
-        .draw = draw_option_line,
-        .aux = uint16_t(text_x),
-        .handler = handler };
+    return action_entry(0, y0, 319, y1, text_x, colour, keys, label, handler);
 }
 
 // clang-format off
@@ -98,18 +88,9 @@ int show_index_page(uint16_t& found)
     clear_rows(GRID_Y, GRID_END_Y);
     int n = 0;
     while (found && n < INDEX_SLOTS) {
-        char* slot = index_slot(n);
-        const char* name = reinterpret_cast<const char*>(index_transfer_area() + FOUND_NAME_OFFSET);
-        char shown[NAME_SLOT_BYTES];
-        int i = 0;
-        for (; i < NAME_SLOT_BYTES - 1 && name[i] != 0; ++i)
-            slot[i] = name[i];
-        slot[i] = 0;
-        for (i = 0; slot[i] != 0 && slot[i] != '.'; ++i)
-            shown[i] = slot[i];
-        shown[i] = 0;
-        draw_string(int16_t(GRID_CELL_WIDTH * (n % GRID_COLUMNS)),
-            int16_t(GRID_Y + GRID_CELL_HEIGHT * (n / GRID_COLUMNS)), shown, 3);
+        copy_found_name(index_transfer_area(), index_slot(n));
+        draw_picture_name(int16_t(GRID_CELL_WIDTH * (n % GRID_COLUMNS)),
+            int16_t(GRID_Y + GRID_CELL_HEIGHT * (n / GRID_COLUMNS)), index_slot(n), 3);
         ++n;
         found = find_next_file();
     }
@@ -117,6 +98,9 @@ int show_index_page(uint16_t& found)
         index_slot(empty)[0] = 0;
     return n;
 }
+
+// The name prompt, the index grid and the message line go.
+void clear_action_area() { clear_rows(GRID_Y, ACTION_AREA_END_Y); }
 
 } // namespace
 
@@ -128,16 +112,6 @@ void reset_storage_menu()
 
 void show_storage_panel() { show_panel(storage_panel, nullptr); }
 
-void mark_entry(PanelRecord* button, uint16_t colour)
-{
-    storage.marked_entry = button;
-    if (button == nullptr)
-        return;
-    button->flags = uint8_t((button->flags & ~COLOUR_BITS) | (colour & COLOUR_BITS));
-    if (!program.resume_picture)
-        draw_option_line(*button);
-}
-
 void storage_menu(PanelRecord&)
 {
     hook_critical_errors();
@@ -145,20 +119,7 @@ void storage_menu(PanelRecord&)
     program.resume_picture = 0;
     for (;;) {
         get_event();
-        bool hit = false;
-        do {
-            mark_entry(nullptr, 0);
-            storage.redispatch = 0;
-            hit = panel_dispatch(storage_panel) != 0;
-            mark_entry(storage.marked_entry, 1);
-            // The name prompt, the index grid and the message line go.
-            if (!program.resume_picture)
-                clear_rows(GRID_Y, ACTION_AREA_END_Y);
-        } while (storage.redispatch);
-        if (program.exit_request || program.resume_picture)
-            break;
-        // An event that hit an entry is used up; Space (the secondary button) hit none.
-        if (!hit && (pointer.event & EVENT_KEY) && pointer.key == SPACE)
+        if (action_menu_ends(dispatch_action(storage_panel, clear_action_area)))
             break;
     }
     unhook_critical_errors();
@@ -223,7 +184,7 @@ void index_entry(PanelRecord& button)
         if (pointer.event & EVENT_KEY) {
             if (pointer.key == SPACE || pointer.key == 'C' || pointer.key == 'c')
                 continue;
-            storage.redispatch = 1; // L, S, I, D and Esc work straight from the index
+            action_menu.redispatch = 1; // L, S, I, D and Esc work straight from the index
             return;
         }
         const int16_t x = pointer.x, y = pointer.y;
@@ -237,7 +198,7 @@ void index_entry(PanelRecord& button)
         }
         if (x >= 0 && x <= 318 && y >= CONTINUE_Y && y < ACTION_AREA_END_Y)
             continue;
-        storage.redispatch = 1;
+        action_menu.redispatch = 1;
         return;
     }
 }

@@ -10,7 +10,6 @@
 
 constexpr int STORAGE_RECORDS = 8;
 constexpr int INDEX_SLOTS = 12; // names on a page of the index: 4 columns of 3 rows
-constexpr int NAME_SLOT_BYTES = 13; // a found name with its extension and NUL
 
 // Rows of storage_panel.
 enum StorageRow : uint8_t {
@@ -23,9 +22,9 @@ enum StorageRow : uint8_t {
     STORAGE_RETURN,
 };
 
+// The marked entry and the re-dispatch flag (the index hands the event that ended it to the
+// panel) are the menus' of actions, ui/action_menu.h.
 struct StorageState {
-    PanelRecord* marked_entry = nullptr; // the entry whose colour an action changed
-    uint8_t redispatch = 0; // the event that ended the index is meant for the panel
     char file_name[NAME_BUFFER_BYTES] = {}; // the name typed for Load, Save and Delete
 };
 extern StorageState storage;
@@ -46,9 +45,6 @@ void reset_storage_menu();
 // Shows the storage Panel: screen cleared, menu palette, every element. The menu does so on
 // entry, and a failed read or write shows it again (the paint program's show_menu_screen).
 void show_storage_panel();
-// Sets the entry's colour and, unless resume_picture is set, redraws its text; remembers it
-// as the marked entry. A null entry only forgets the one remembered.
-void mark_entry(PanelRecord* button, uint16_t colour);
 
 // Handlers of the entries, called by panel_dispatch with the pressed button.
 void load_entry(PanelRecord& button); // a name, then read_picture

@@ -39,16 +39,16 @@ constexpr PanelRecord CONFIRMATION_ORIGINAL[CONFIRMATION_RECORDS] = {
 
 constexpr PanelRecord EXIT_ORIGINAL[EXIT_RECORDS] = {
     SCREEN_TITLE,
-    text_line(96, 52, TEXT_DOUBLE_WIDTH | 2, "- EXIT -"),
-    text_line(56, 80, TEXT_DOUBLE_WIDTH | 1, "Are you sure?"),
-    {.x0 = 47, .y0 = 102, .x1 = 270, .y1 = 118, .flags = BUTTON_COMMAND | 2, .value = 2, .keys = "Pp",
+    EXIT_HEADING,
+    EXIT_QUESTION,
+    {.x0 = 47, .y0 = 102, .x1 = 270, .y1 = 118, .flags = BUTTON_COMMAND | 2, .value = EXIT_REQUEST_OTHER_PROGRAM, .keys = "Pp",
      .draw = draw_box_record, .handler = set_exit_byte},
     text_line(52, 107, 3, "Touch here for Picture Show"),
-    {.x0 = 47, .y0 = 132, .x1 = 270, .y1 = 148, .flags = BUTTON_COMMAND | 2, .value = 1, .keys = "Dd",
+    {.x0 = 47, .y0 = 132, .x1 = 270, .y1 = 148, .flags = BUTTON_COMMAND | 2, .value = EXIT_REQUEST_DOS, .keys = "Dd",
      .draw = draw_box_record, .handler = set_exit_byte},
-    text_line(88, 137, 3, "Touch here for DOS"),
-    text_line(56, 160, 3, "Anything else cancels Exit"),
-    text_line(144, 170, TEXT_DOUBLE_WIDTH | 3, "NO"),
+    EXIT_DOS_TEXT,
+    EXIT_CANCEL_TEXT,
+    EXIT_NO,
     PANEL_END,
 };
 
@@ -117,11 +117,13 @@ void erase_command(PanelRecord&)
         clear_picture_copy();
 }
 
-void exit_command(PanelRecord&)
+void exit_command(PanelRecord&) { ask_exit(exit_panel); }
+
+void ask_exit(PanelRecord* screen)
 {
-    show_panel(exit_panel, nullptr);
+    show_panel(screen, nullptr);
     get_event();
-    panel_dispatch(exit_panel);
+    panel_dispatch(screen);
 }
 
 void help_command(PanelRecord&)

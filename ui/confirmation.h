@@ -1,6 +1,7 @@
 // The paint program's own full-screen answers: the confirmation screen (Erase, Print), the
-// Exit screen, the Help screen, and clearing text rows on a shown screen. Each is a Panel
-// run by the panel engine: shown, one get_event, one dispatch.
+// Exit screen, the Help screen, and clearing text rows on a shown screen; and what the show
+// program's Exit screen shares with the paint program's. Each is a Panel run by the panel
+// engine: shown, one get_event, one dispatch.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,16 @@
 // running program's, centred; each screen's reset calls it.
 constexpr PanelRecord SCREEN_TITLE = text_line(96, 0, TEXT_DOUBLE_SIZE | 3, "Pictavel");
 void put_title(PanelRecord& title);
+
+// The texts every Exit screen has besides its two buttons, and the buttons' values: the
+// exit_request of the way to DOS (exit code 0) and of the way to the other program (1).
+constexpr PanelRecord EXIT_HEADING = text_line(96, 52, TEXT_DOUBLE_WIDTH | 2, "- EXIT -");
+constexpr PanelRecord EXIT_QUESTION = text_line(56, 80, TEXT_DOUBLE_WIDTH | 1, "Are you sure?");
+constexpr PanelRecord EXIT_DOS_TEXT = text_line(88, 137, 3, "Touch here for DOS");
+constexpr PanelRecord EXIT_CANCEL_TEXT = text_line(56, 160, 3, "Anything else cancels Exit");
+constexpr PanelRecord EXIT_NO = text_line(144, 170, TEXT_DOUBLE_WIDTH | 3, "NO");
+constexpr uint8_t EXIT_REQUEST_DOS = 1;
+constexpr uint8_t EXIT_REQUEST_OTHER_PROGRAM = 2;
 
 // The writable parts of the screens: the confirmation's cancel line, whose eight '%' keep
 // room for an action word of up to 8 characters.
@@ -41,6 +52,9 @@ bool ask_confirmation(const char* heading, const char* action_word);
 void erase_command(PanelRecord& row);
 void exit_command(PanelRecord& row);
 void help_command(PanelRecord& row);
+// An Exit screen, the paint program's or the show's: shown, one get_event, one dispatch. A
+// button sets exit_request; anything else leaves it at 0.
+void ask_exit(PanelRecord* screen);
 // Handler of both Exit screen buttons: exit_request = the button's value (1 DOS, 2 show).
 void set_exit_byte(PanelRecord& button);
 // While menu_shown: rows first .. end - 1 painted over in colour 0, full width.
