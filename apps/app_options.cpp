@@ -154,31 +154,36 @@ int app_main(int argc, char** argv, const AppDescription& app)
         if (int code = parse_app_options(argc, argv, app, options); code >= 0)
             return code;
         if (options.headless)
-            return run_app_headless(app, app.entry, options);
+            return run_app_headless(app, options);
         if (!open_app_window(app, options))
             return host::EXIT_NO_WINDOW;
-        const int code = run_in_window(app.entry, options, true);
-        close_app_window();
-        // Only a program's 1 goes on to the other program: 0 ends the launcher, and so does
-        // any code of the host's own (a failure), which it passes on.
-        if (app.launcher && code == EXIT_TO_OTHER_PROGRAM) {
-            // FIXME: the picture show is not built yet; once it is, it runs here in the same
-            // window with power_on false, and its code 1 starts the paint program again.
-            std::fprintf(stderr, "%s: the picture show is not part of this build yet\n", app.name);
-            return code;
+        // One machine in one window: the next program is loaded into the machine the last
+        // one left, as DOS would after a command file's turn, so the screen simply goes on.
+        // Only a program's 1 goes on to the other program (the launcher's rule): 0 ends the
+        // launcher, and so does any code of the host's own (a failure), which it passes on.
+        host::ProgramEntry entry = app.entry;
+        int code = run_in_window(entry, options, true);
+        while (code >= 0 && app.next_program != nullptr) {
+            entry = app.next_program(entry, code);
+            if (entry == nullptr)
+                break;
+            code = run_in_window(entry, options, false);
         }
+        close_app_window();
         return code < 0 ? 0 : code;
     } catch (...) {
         return exit_for_exception(app);
     }
 }
 
-int run_app_headless(const AppDescription& app, host::ProgramEntry entry, const AppOptions& options)
+int run_app_headless(const AppDescription& app, const AppOptions& options)
 {
     host::HeadlessOptions headless;
     headless.machine = options.machine;
     headless.screen = { .square_pixels = options.square_pixels, .border = options.border };
-    const host::HeadlessResult result = host::run_headless_file(entry, options.script, headless);
+    headless.next_program = app.next_program;
+    const host::HeadlessResult result
+        = host::run_headless_file(app.entry, options.script, headless);
     if (!result.message.empty())
         std::fprintf(stderr, "%s: %s\n", app.name, result.message.c_str());
     return result.exit_code;

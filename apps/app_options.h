@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/exit_codes.h"
+#include "host/headless.h"
 #include "host/session.h"
 #include "machine/machine.h"
 
@@ -24,13 +25,16 @@ struct AppDescription {
     const char* title; // the window's title
     const char* summary; // the --help text's first paragraph
     host::ProgramEntry entry; // the program it starts with
-    bool launcher = false; // exit code 1 hands the window over to the other program
+    // The launcher's rule (host/headless.h): which program takes over the machine, in the
+    // window or headless, when one ends with its exit code. Null: one program.
+    host::NextProgram next_program = nullptr;
 };
 
 constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the other one"
 
 // The whole main routine of an executable: the command line, then app.entry headless
-// under a script or in the window. Returns the process's exit code: the program's, 0 when
+// under a script or in the window, and the programs app.next_program hands the machine to
+// after it, in the same window. Returns the process's exit code: the last program's, 0 when
 // the window was closed, or one of host/exit_codes.h that says what went wrong (also for an
 // exception that reached it: out of memory, an internal error).
 int app_main(int argc, char** argv, const AppDescription& app);
@@ -39,10 +43,9 @@ int app_main(int argc, char** argv, const AppDescription& app);
 // once: 0 after --help or --version, host::EXIT_BAD_OPTIONS after a message on stderr.
 int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptions& out);
 
-// Runs `entry` headless under the script of `options`: the program's exit code, 64 when the
-// script ended first, 2 for a bad script.
-int run_app_headless(
-    const AppDescription& app, host::ProgramEntry entry, const AppOptions& options);
+// Runs app.entry (and the programs after it) headless under the script of `options`: the
+// last program's exit code, 64 when the script ended first, 2 for a bad script.
+int run_app_headless(const AppDescription& app, const AppOptions& options);
 
 // Opens the window for `options`; false after a message on stderr.
 bool open_app_window(const AppDescription& app, const AppOptions& options);

@@ -1,22 +1,32 @@
 // The launcher: the command file that alternates the suite's two programs, on one machine
-// in one window. The paint program runs first; its exit code 1 asks for the picture show,
-// whose code 1 asks for the paint program again; code 0 ends the launcher with code 0.
-// Closing the window ends it at once, also with code 0. A failure of the host (a lost
-// display, out of memory, an internal error) ends it with that failure's own code.
+// in one window (or headless, under one script). The paint program runs first; its exit
+// code 1 asks for the picture show, whose code 1 asks for the paint program again; code 0
+// ends the launcher with code 0. Closing the window ends it at once, also with code 0. A
+// failure of the host (a lost display, out of memory, an internal error) ends it with that
+// failure's own code.
 #include "apps/app_options.h"
 #include "core/paint_main.h"
+#include "show/show_main.h"
 
 namespace {
+
+// Code 1 of either program starts the other one; any other code ends the suite.
+host::ProgramEntry other_program(host::ProgramEntry ended, int exit_code)
+{
+    if (exit_code != EXIT_TO_OTHER_PROGRAM)
+        return nullptr;
+    return ended == pictavel_entry ? slidora_entry : pictavel_entry;
+}
 
 constexpr AppDescription SUITE = {
     .name = "pictavel-suite",
     .title = "Pictavel",
     .summary = "The Pictavel suite: the paint program pictavel, and on its way out to the\n"
                "picture show the show program slidora, taking turns in one window as their\n"
-               "exit codes ask (1: the other program, 0: the end). With --headless the\n"
-               "script drives the paint program.",
+               "exit codes ask (1: the other program, 0: the end). With --headless one script\n"
+               "drives them both, one after the other.",
     .entry = pictavel_entry,
-    .launcher = true,
+    .next_program = other_program,
 };
 
 } // namespace

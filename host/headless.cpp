@@ -523,7 +523,10 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
 // ---- the runner --------------------------------------------------------------------------
 
 HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
-    : sound_max_bytes_(options.sound_max_bytes)
+    : entry_(entry)
+    , next_program_(options.next_program)
+    , machine_(options.machine)
+    , sound_max_bytes_(options.sound_max_bytes)
     , frame_(std::make_unique<pc::Frame>())
     , screen_(options.screen)
 {
@@ -549,7 +552,15 @@ HeadlessRunner::~HeadlessRunner()
 void HeadlessRunner::run_until(uint64_t tick)
 {
     time_ticks_ = std::max(time_ticks_, tick);
-    session_run_until(time_ticks_);
+    while (session_run_until(time_ticks_) == SessionState::EXITED && next_program_ != nullptr) {
+        const ProgramEntry next = next_program_(entry_, session_exit_code());
+        if (next == nullptr)
+            break;
+        // The program's sound up to its end, then the next one on the same machine.
+        take_sound();
+        entry_ = next;
+        session_start(next, machine_, false);
+    }
     take_sound();
 }
 

@@ -28,6 +28,10 @@ constexpr double SCRIPT_STEP_MAX_MS = 3'600'000.0;
 constexpr double CLICK_HOLD_MS = 50.0; // click: down, this long, up, this long again
 constexpr double TYPE_GAP_MS = 30.0; // type: one character every this long
 
+// The launcher's rule: the program to load into the same machine when `ended` has ended
+// with `exit_code`, or null to end there.
+using NextProgram = ProgramEntry (*)(ProgramEntry ended, int exit_code);
+
 struct HeadlessOptions {
     pc::MachineConfig machine; // its time of day is midnight unless one is given
     std::string output_dir; // where relative FILE names of a script go; empty: the
@@ -37,6 +41,7 @@ struct HeadlessOptions {
                                    // returns (session_start_routine)
     ScreenOptions screen; // how `framed` lays the screen out, as the window would
     uint64_t sound_max_bytes = WAV_MAX_DATA_BYTES; // a `sound` file's limit (tests give less)
+    NextProgram next_program = nullptr; // null: the run is one program's
 };
 
 struct HeadlessResult {
@@ -110,7 +115,9 @@ public:
     HeadlessRunner(const HeadlessRunner&) = delete;
     HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
-    // Runs the program for `ms` virtual milliseconds (or until it ends).
+    // Runs the program for `ms` virtual milliseconds (or until it ends). With a launcher's
+    // next_program, a program that ends hands the machine to the next one, which runs on
+    // from the same tick, until one ends with no program after it.
     void run_ms(double ms);
     void run_until(uint64_t tick);
     uint64_t time_ticks() const { return time_ticks_; } // where the runs so far end
@@ -162,6 +169,9 @@ private:
     void end_sound_file(const std::string& why);
     bool close_sound_file(std::string& error);
 
+    ProgramEntry entry_; // the program running now
+    NextProgram next_program_;
+    pc::MachineConfig machine_;
     uint64_t time_ticks_ = 0;
     uint64_t sound_ticks_ = 0; // samples taken up to here
     bool recording_ = false;
