@@ -22,6 +22,7 @@
 #include "host/headless.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
+#include "machine/font.h"
 #include "tests/picture_page.h"
 #include "tests/speaker_edges.h"
 
@@ -59,7 +60,8 @@ protected:
         options.machine.disk_dir = disk.string();
         if (shipped_titles)
             options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
-        runner = std::make_unique<host::HeadlessRunner>(pictavel_entry, options);
+        options.next_program = next_program;
+        runner = std::make_unique<host::HeadlessRunner>(started_program, options);
         if (record_sound)
             runner->start_sound();
         runner->run_ms(1'500);
@@ -137,6 +139,20 @@ protected:
     PicturePage page() const
     {
         return picture_page([this](int x, int y) { return pixel(x, y); });
+    }
+    // Whether `text` stands at (x, y) in `colour` on a background of colour 0 (or another),
+    // cell by cell.
+    bool shows(int x, int y, const std::string& text, int colour, int background = 0) const
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            for (int gy = 0; gy < 8; ++gy)
+                for (int gx = 0; gx < 8; ++gx) {
+                    const bool set
+                        = (pc::graphics_font()[uint8_t(text[i]) * 8 + gy] >> (7 - gx)) & 1;
+                    if (pixel(x + 8 * int(i) + gx, y + gy) != (set ? colour : background))
+                        return false;
+                }
+        return true;
     }
     int count_pixels(int x0, int y0, int x1, int y1, int colour) const
     {
@@ -238,6 +254,10 @@ protected:
     }
 
     std::filesystem::path disk;
+    // The program start() runs: the paint program unless a fixture names another, and the
+    // launcher's rule for the programs after it.
+    host::ProgramEntry started_program = pictavel_entry;
+    host::NextProgram next_program = nullptr;
     host::ScreenOptions screen_options; // how the runner's framed pictures are laid out
     std::unique_ptr<host::HeadlessRunner> runner;
     const pc::Frame* frame = nullptr;

@@ -1,4 +1,5 @@
-// The pictavel executable run headless from a script, as a shell script would run it.
+// The executables run headless from a script, as a shell script would run them: pictavel,
+// slidora, and the launcher pictavel-suite handing one machine from one to the other.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/png_file.h"
+
 namespace {
 
 struct ScriptRun {
@@ -20,18 +23,39 @@ struct ScriptRun {
     std::string errors;
 };
 
-ScriptRun run_pictavel(const std::filesystem::path& dir, const std::string& script,
+ScriptRun run_app(const char* app, const std::filesystem::path& dir, const std::string& script,
     const std::string& extra_arguments = "")
 {
     std::ofstream(dir / "script.txt") << script;
     const std::filesystem::path errors = dir / "errors.txt";
-    const std::string command = "timeout 60 " + std::string(PICTAVEL_APP) + " --headless --script "
+    const std::string command = "timeout 60 " + std::string(app) + " --headless --script "
         + (dir / "script.txt").string() + " --disk " + (dir / "disk").string() + " "
         + extra_arguments + " 2> " + errors.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1,
         std::string(std::istreambuf_iterator<char>(in), {}) };
+}
+
+ScriptRun run_pictavel(const std::filesystem::path& dir, const std::string& script,
+    const std::string& extra_arguments = "")
+{
+    return run_app(PICTAVEL_APP, dir, script, extra_arguments);
+}
+
+std::filesystem::path fresh_folder(const char* what)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / (std::string(what) + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "disk");
+    return dir;
+}
+
+uint32_t rgb_at(const host::RgbImage& image, int x, int y)
+{
+    const uint8_t* p = &image.rgb[size_t(3 * (y * image.width + x))];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
 } // namespace
@@ -185,3 +209,77 @@ TEST_F(PictavelAppFilesTest, RunningOutOfMemoryEndsWithItsOwnCode)
 }
 
 } // namespace
+
+TEST(SlidoraAppTest, ExitCodeIsTheShowsOrTellsHowTheScriptEnded)
+{
+    const std::filesystem::path dir = fresh_folder("slidora_app_test");
+    struct Case {
+        const char* what;
+        std::string script;
+        int exit_code;
+        const char* error;
+    };
+    const std::string to_menu = "wait 1500\nclick\nwait 800\nshot menu.png\n";
+    const Case cases[] = {
+        { "Exit to DOS", to_menu + "key Esc\nwait 800\nkey E\nwait 500\n", 0, "" },
+        { "Exit to the paint program", to_menu + "key Esc\nwait 800\nkey v\nwait 500\n", 1, "" },
+        { "still running", to_menu + "key R\nwait 500\n", 64, "" },
+        { "bad script", "wait 100\nkey NoSuchKey\n", 2, "line 2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptRun run = run_app(SLIDORA_APP, dir, c.script);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+    }
+    host::RgbImage menu;
+    ASSERT_TRUE(host::read_png((dir / "menu.png").string(), menu));
+    EXPECT_EQ(rgb_at(menu, 40, 3), 0xAA0000u) << "- PICTURE SHOW - in the menu's red";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "disk")) << "the show writes no files";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SuiteAppTest, OneScriptPaintsThenShowsThenPaintsAgainAndEndsWithZero)
+{
+    const std::filesystem::path dir = fresh_folder("suite_app_test");
+    // The paint program: a line from (50, 50) to (250, 150), saved as KITE, then Exit to the
+    // show. The show: its title, the stylus over two corners, Run, Space past the
+    // instruction page, Esc, then Exit to the paint program. The paint program again: its
+    // title, its menu, Exit to DOS.
+    const std::string script = "wait 1500\nclick\nwait 1000\nkey Space\nwait 500\n"
+                               "move 50 50\nwait 100\ndown\nglide 250 150 400\nup\nwait 200\n"
+                               "key Space\nwait 1000\nkey s\nwait 700\nkey S\nwait 500\n"
+                               "type kite\nwait 100\nkey Enter\nwait 1500\nkey Space\nwait 800\n"
+                               "key I\nwait 800\nkey P\nwait 1500\nshot show_title.png\n"
+                               "click\nwait 500\nmove 0 0\nwait 200\nmove 319 199\nwait 200\n"
+                               "key r\nwait 500\nkey Space\nwait 1000\nshot picture.png\n"
+                               "key Esc\nwait 1000\nkey Esc\nwait 800\nkey V\nwait 1500\n"
+                               "click\nwait 1000\nshot paint_menu.png\nkey I\nwait 800\nkey D\n"
+                               "wait 500\n";
+    const ScriptRun run = run_app(SUITE_APP, dir, script);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(dir / "disk" / "KITE.PIC"));
+    host::RgbImage title, picture, menu;
+    ASSERT_TRUE(host::read_png((dir / "show_title.png").string(), title));
+    ASSERT_TRUE(host::read_png((dir / "picture.png").string(), picture));
+    ASSERT_TRUE(host::read_png((dir / "paint_menu.png").string(), menu));
+    int lit = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            lit += rgb_at(title, x, y) != 0;
+    EXPECT_GT(lit, 5'000) << "the show's title picture";
+    // The saved line, white on black, and nothing else.
+    int on_line = 0, elsewhere = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t c = rgb_at(picture, x, y);
+            if (c == 0)
+                continue;
+            const bool near = x >= 48 && x <= 252 && std::abs(2 * y - (x + 50)) <= 8;
+            (near && c == 0xFFFFFFu ? on_line : elsewhere) += 1;
+        }
+    EXPECT_GE(on_line, 190);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(rgb_at(menu, 5, 10), 0xAA5500u) << "the paint program's menu grid again";
+    std::filesystem::remove_all(dir);
+}

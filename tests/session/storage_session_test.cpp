@@ -62,19 +62,6 @@ protected:
         runner->run_ms(200);
         key("Space", 1'000);
     }
-    // Whether `text` stands at (x, y) in `colour` on a background of colour 0, cell by cell.
-    bool shows(int x, int y, const std::string& text, int colour) const
-    {
-        for (size_t i = 0; i < text.size(); ++i)
-            for (int gy = 0; gy < 8; ++gy)
-                for (int gx = 0; gx < 8; ++gx) {
-                    const bool set
-                        = (pc::graphics_font()[uint8_t(text[i]) * 8 + gy] >> (7 - gx)) & 1;
-                    if (pixel(x + 8 * int(i) + gx, y + gy) != (set ? colour : 0))
-                        return false;
-                }
-        return true;
-    }
     // The message line holds `text` and nothing else.
     bool message_is(const std::string& text) const
     {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "machine/font.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "show/show_main.h"
 
 // Last, for its macros.
 #include <X11/Xlib.h>
@@ -302,18 +305,29 @@ protected:
     }
     void xdotool(const std::string& args) { ASSERT_TRUE(run("xdotool " + args)) << args; }
     // A drag with the left button from picture pixel (100, 100) to (200, 150).
-    void drag_stroke()
+    void drag_stroke() { drag(100, 100, 200, 150); }
+    // A drag with the left button from picture pixel (x0, y0) to (x1, y1) in ten steps.
+    void drag(int x0, int y0, int x1, int y1)
     {
-        xdotool("mousemove " + at(100, 100));
+        xdotool("mousemove " + at(x0, y0));
         std::this_thread::sleep_for(200ms);
         xdotool("mousedown 1");
         std::this_thread::sleep_for(100ms);
         for (int i = 1; i <= 10; ++i) {
-            xdotool("mousemove " + at(100 + 10 * i, 100 + 5 * i));
+            xdotool("mousemove " + at(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10));
             std::this_thread::sleep_for(50ms);
         }
         std::this_thread::sleep_for(200ms);
         xdotool("mouseup 1");
+    }
+    // xdotool commands, each followed by its pause.
+    using Step = std::pair<std::string, std::chrono::milliseconds>;
+    void run_steps(std::initializer_list<Step> steps)
+    {
+        for (const auto& [step, then] : steps) {
+            xdotool(step);
+            std::this_thread::sleep_for(then);
+        }
     }
 
     // What a window manager's close button does: asks the window to close.
@@ -942,6 +956,107 @@ TEST_F(SuiteInWindowTest, ALostDisplayEndsWithItsOwnCodeAndAMessage)
         const std::string said(std::istreambuf_iterator<char>(in), {});
         EXPECT_NE(said.find("the display was lost"), std::string::npos) << said;
     }
+}
+
+// The whole suite as a user goes through it in one window: two pictures painted and saved,
+// Exit to the picture show, the show run with both pictures appearing, Esc, Exit to the
+// paint program, and Exit to DOS.
+TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
+{
+    constexpr uint32_t WHITE = 0xFFFFFF, RED = 0xAA0000;
+    const pc::Frame paint_title = headless_title(disk);
+    pc::Frame show_title;
+    {
+        host::HeadlessOptions options;
+        options.machine.disk_dir = disk.string();
+        options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+        host::HeadlessRunner headless(slidora_entry, options);
+        headless.run_ms(1'000);
+        show_title = headless.frame();
+    }
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    int differ = 0;
+    wait_for_picture(paint_title, 0, differ);
+    // The menu, then picture mode. Two pictures: ONE holds the first line, TWO both.
+    run_steps(
+        { { "mousemove " + at(300, 160), 200ms }, { "click 1", 1'000ms }, { "key space", 500ms } });
+    const std::pair<const char*, std::array<int, 4>> lines[]
+        = { { "one", { 100, 100, 200, 150 } }, { "two", { 40, 30, 280, 50 } } };
+    for (const auto& [name, line] : lines) {
+        drag(line[0], line[1], line[2], line[3]);
+        // Aside, the menu, Store, Save, the name.
+        const std::pair<std::string, std::chrono::milliseconds> steps[]
+            = { { "mousemove " + at(305, 184), 300ms }, { "key space", 800ms }, { "key s", 800ms },
+                  { "key S", 500ms }, { std::string("type --delay 60 ") + name, 0ms },
+                  { "key Return", 0ms } };
+        for (const auto& [step, then] : steps) {
+            xdotool(step);
+            std::this_thread::sleep_for(then);
+        }
+        std::string file = name;
+        for (char& c : file)
+            c = char(std::toupper(uint8_t(c)));
+        file += ".PIC";
+        for (int i = 0; i < 50 && !std::filesystem::exists(disk / file); ++i)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(std::filesystem::exists(disk / file));
+        std::this_thread::sleep_for(700ms); // the picture again
+    }
+    // Exit to the picture show: its title in the same window.
+    run_steps({ { "key space", 800ms }, { "key i", 800ms }, { "key p", 0ms } });
+    const Screenshot shown_show_title = wait_for_picture(show_title, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the show's title that differ";
+
+    // A click on the title, the mouse over two corners (the show learns the tablet from the
+    // stylus), then its menu.
+    run_steps({ { "mousemove " + at(300, 100), 200ms }, { "click 1", 300ms },
+        { "mousemove " + at(0, 0), 200ms }, { "mousemove " + at(319, 199), 200ms },
+        { "mousemove " + at(300, 60), 200ms } });
+    const Screenshot show_menu
+        = wait_until([&](const Screenshot& shot) { return count(shot, 32, 0, 287, 7, RED) > 150; });
+    EXPECT_GT(count(show_menu, 32, 0, 287, 7, RED), 150) << "- PICTURE SHOW -";
+    EXPECT_GT(count(show_menu, 16, 120, 39, 127, 0xAA5500), 20) << "ONE in the show list";
+
+    // A display time of 2 seconds, Run, Space past the instruction page: both pictures.
+    run_steps(
+        { { "key s", 600ms }, { "key 2", 600ms }, { "key Escape", 600ms }, { "key r", 600ms } });
+    const Screenshot instructions = *screenshot();
+    xdotool("key space");
+    // ONE: the first line and not the second; TWO: both.
+    auto line_lit = [&](const Screenshot& shot, const std::array<int, 4>& l) {
+        int n = 0;
+        for (int i = 0; i <= 20; ++i)
+            n += seen(shot, l[0] + (l[2] - l[0]) * i / 20, l[1] + (l[3] - l[1]) * i / 20) == WHITE;
+        return n;
+    };
+    const Screenshot one = wait_until([&](const Screenshot& shot) {
+        return line_lit(shot, lines[0].second) >= 15 && line_lit(shot, lines[1].second) == 0;
+    });
+    const Screenshot two = wait_until([&](const Screenshot& shot) {
+        return line_lit(shot, lines[0].second) >= 15 && line_lit(shot, lines[1].second) >= 15;
+    });
+    EXPECT_GE(line_lit(one, lines[0].second), 15) << "ONE shown";
+    EXPECT_EQ(line_lit(one, lines[1].second), 0);
+    EXPECT_GE(line_lit(two, lines[1].second), 15) << "TWO shown";
+
+    // Esc: the show's menu; Esc again and V: the paint program's title.
+    run_steps({ { "key Escape", 1'000ms } });
+    const Screenshot back = *screenshot();
+    EXPECT_GT(count(back, 32, 0, 287, 7, RED), 150) << "the show's menu again";
+    run_steps({ { "key Escape", 800ms } });
+    const Screenshot show_exit = *screenshot();
+    xdotool("key v");
+    const Screenshot paint_again = wait_for_picture(paint_title, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the paint program's title that differ";
+    run_steps({ { "mousemove " + at(300, 160), 200ms }, { "click 1", 1'000ms }, { "key i", 800ms },
+        { "key d", 0ms } });
+    const std::optional<int> code = suite.wait_for_exit(5s);
+    keep_shots({ { "show_title", &shown_show_title }, { "show_menu", &show_menu },
+        { "instructions", &instructions }, { "show_one", &one }, { "show_two", &two },
+        { "show_back", &back }, { "show_exit", &show_exit }, { "paint_again", &paint_again } });
+    ASSERT_TRUE(code.has_value()) << "the suite did not end";
+    EXPECT_EQ(*code, 0);
 }
 
 } // namespace
