@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "core/entry.h"
@@ -21,47 +20,18 @@
 #include "display/video.h"
 #include "machine/machine.h"
 #include "picfile/pic_codec.h"
+#include "bench/picture_kinds.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-enum Kind { ONE_COLOUR, DRAWING, NOISE };
-
 void start()
 {
     pc::machine_power_on({});
     reset_program_state(PAINT_PROGRAM);
     set_video_mode(9);
-}
-
-// The picture as a page laid out like video memory.
-Bytes page_of(Kind kind)
-{
-    Bytes page(32'768, 0);
-    std::mt19937 random(1);
-    for (int y = 0; y < 200; ++y)
-        for (int c = 0; c < 160; ++c) {
-            uint8_t v = 0x33;
-            if (kind == DRAWING) {
-                // A sky, a sun, hills and a house: runs of all lengths, some texture.
-                const int x = 2 * c;
-                v = y < 120 ? 0x99 : 0x22;
-                if ((x - 250) * (x - 250) + (y - 40) * (y - 40) < 400)
-                    v = 0xEE;
-                if (y > 100 + (x % 64 < 32 ? x % 32 : 32 - x % 32) / 2 && y < 120)
-                    v = 0x2A;
-                if (x > 60 && x < 140 && y > 90 && y < 160)
-                    v = (x / 8 + y / 6) % 2 ? 0xCC : 0x44;
-                if ((x * 7 + y * 13) % 53 == 0)
-                    v = 0xF2;
-            } else if (kind == NOISE) {
-                v = uint8_t(random());
-            }
-            page[video.row_offset[y] + c] = v;
-        }
-    return page;
 }
 
 // The page as 200 rows of 160 bytes, two 4-bit pixels each, as PNG keeps them.
