@@ -87,6 +87,15 @@ void redraw_show_list()
 void hand_back() { action_menu.redispatch = 1; }
 // The whole menu screen is to be drawn anew.
 void whole_screen_anew() { program.resume_picture = 1; }
+// Esc, or a touch on the Exit line, ends every entry with the whole menu screen anew: true
+// when the event was one of them.
+bool asks_for_whole_screen()
+{
+    if (!(key_event() ? pointer.key == ESC : on_exit_line(pointer.y)))
+        return false;
+    whole_screen_anew();
+    return true;
+}
 
 // Insert's first stage: waits until a name is chosen from the index page on view (kept in
 // show_list_work.chosen) and answers true, or until the entry ends (false).
@@ -94,11 +103,9 @@ bool choose_picture(uint16_t& next_start)
 {
     for (;;) {
         get_event();
+        if (asks_for_whole_screen())
+            return false;
         if (key_event()) {
-            if (pointer.key == ESC) {
-                whole_screen_anew();
-                return false;
-            }
             if (pointer.key == 'C' || pointer.key == 'c') {
                 next_start = index_page(next_start);
                 continue;
@@ -107,10 +114,6 @@ bool choose_picture(uint16_t& next_start)
             return false;
         }
         const int16_t x = pointer.x, y = pointer.y;
-        if (on_exit_line(y)) {
-            whole_screen_anew();
-            return false;
-        }
         if (in_rows(y, INDEX_HEADING_Y, INDEX_GRID_Y)) {
             next_start = index_page(next_start);
         } else if (on_entries(y)) {
@@ -138,21 +141,15 @@ Placing choose_position(uint16_t& position)
 {
     for (;;) {
         get_event();
+        if (asks_for_whole_screen())
+            return Placing::ENDED;
         if (key_event()) {
-            if (pointer.key == ESC) {
-                whole_screen_anew();
-                return Placing::ENDED;
-            }
             if (pointer.key == SPACE) // the secondary button too
                 return Placing::CANCELLED;
             hand_back();
             return Placing::ENDED;
         }
         const int16_t x = pointer.x, y = pointer.y;
-        if (on_exit_line(y)) {
-            whole_screen_anew();
-            return Placing::ENDED;
-        }
         if (on_entries(y)) {
             hand_back();
             return Placing::ENDED;
@@ -242,10 +239,12 @@ void set_display_time_entry(PanelRecord& button)
     draw_string(0, PROMPT_Y, "Use Cursor or Keyboard to Select Numbers", 1);
     for (;;) {
         get_event();
+        if (asks_for_whole_screen())
+            return;
         int digit = -1;
         const int16_t x = pointer.x, y = pointer.y;
         if (key_event()) {
-            if (pointer.key == ESC || pointer.key == SPACE) {
+            if (pointer.key == SPACE) { // the secondary button too
                 whole_screen_anew();
                 return;
             }
@@ -253,9 +252,6 @@ void set_display_time_entry(PanelRecord& button)
                 digit = pointer.key - '0';
         } else if (x >= 0 && x < DIGITS_END_X && in_rows(y, WORK_AREA_Y, DIGITS_END_Y)) {
             digit = (y - WORK_AREA_Y) / GRID_CELL_HEIGHT;
-        } else if (on_exit_line(y)) {
-            whole_screen_anew();
-            return;
         }
         if (digit < 0) {
             // Another key or touch: the list comes back and the menu takes the event.
@@ -307,15 +303,13 @@ void delete_picture_entry(PanelRecord& button)
     for (;;) {
         draw_string(8, PROMPT_Y, "Use Cursor to Select Picture to Delete", 1);
         get_event();
+        if (asks_for_whole_screen())
+            return;
         if (key_event()) {
-            if (pointer.key == ESC)
-                whole_screen_anew();
-            else
-                hand_back();
+            hand_back();
             return;
         }
-        const int16_t x = pointer.x, y = pointer.y;
-        if (const int slot = list_slot_at(x, y); slot >= 0) {
+        if (const int slot = list_slot_at(pointer.x, pointer.y); slot >= 0) {
             // Only the list changes; the picture stays on the disk.
             if (slot < show_list.count) {
                 remove_show_name(uint16_t(slot));
@@ -323,10 +317,7 @@ void delete_picture_entry(PanelRecord& button)
             }
             continue;
         }
-        if (on_exit_line(y))
-            whole_screen_anew();
-        else
-            hand_back();
+        hand_back();
         return;
     }
 }

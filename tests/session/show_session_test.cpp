@@ -64,6 +64,10 @@ protected:
     void start_show(int button = 0)
     {
         start();
+        to_menu(button);
+    }
+    void to_menu(int button = 0)
+    {
         runner->click(button);
         runner->run_ms(300);
         runner->move(0, 0);
@@ -199,13 +203,7 @@ TEST_F(ShowSessionTest, TitleThenMenuAndKeysOnTheTitleAreDropped)
     key("Esc", 300);
     EXPECT_TRUE(std::equal(dump.begin() + 7, dump.begin() + 7 + 32'768, runner->video_memory()))
         << "keys do not end the title";
-    runner->click();
-    runner->run_ms(300);
-    runner->move(0, 0);
-    runner->run_ms(100);
-    runner->move(319, 199);
-    runner->run_ms(100);
-    aside();
+    to_menu();
     EXPECT_TRUE(menu_shown());
     EXPECT_TRUE(shows(0, 30, "S) Set Display Time", 1));
     EXPECT_TRUE(shows(159, 20, "I) Insert Picture", 1));
