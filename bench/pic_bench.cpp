@@ -14,13 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/picture_kinds.h"
 #include "core/entry.h"
 #include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
 #include "machine/machine.h"
 #include "picfile/pic_codec.h"
-#include "bench/picture_kinds.h"
 
 namespace {
 

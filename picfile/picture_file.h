@@ -29,7 +29,7 @@ void write_picture(const char* name);
 // its extension) onto the screen and into picture_copy. The palette comes into
 // picture_palette as soon as the header is read, also when a later step fails. Every
 // failure shows its message, after the running program's menu screen is shown again where
-// the screen had changed (in the show program before every message); a refused header or a short file keeps the previous picture, a
-// body that runs out clears picture_copy to colour 0. On success the paint program clicks,
-// and resume_picture is set.
+// the screen had changed (in the show program before every message); a refused header or a
+// short file keeps the previous picture, a body that runs out clears picture_copy to colour
+// 0. On success the paint program clicks, and resume_picture is set.
 void read_picture(const char* name);
