@@ -18,7 +18,8 @@
 namespace {
 
 constexpr uint16_t NO_READING = 0xFFFF; // a value the seconds never take
-constexpr uint16_t LEFT_BUTTON = 0; // game-port buttons, whichever is the primary one
+// Game-port button 1, whichever is the primary one: the right button stops the show (the
+// left one, button 0, only ends a wait, as any button does).
 constexpr uint16_t RIGHT_BUTTON = 1;
 
 // clang-format off
