@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev libx11-dev xvfb xdotool x11-apps
-          clang-14 libclang-rt-14-dev clang-format-14)
+          clang-14 libclang-rt-14-dev clang-format-14
+          desktop-file-utils dpkg-dev groff-base openbox)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,41 @@
+// The command line that pic2png and png2pic share: files to convert, `-o DIR`, their own
+// options, --help and --version; each file converted on its own, a one-line message for
+// each that fails, exit code 1 when any did.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What one file became: the output's file name (without a folder), its bytes, and a line
+// to tell the user beside it (empty for none).
+struct Converted {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string note;
+};
+
+struct ConvertTool {
+    const char* name; // "pic2png"
+    const char* usage; // "[OPTION]... FILE.PIC..."
+    const char* help; // what --help says after the usage line
+    uint64_t max_input_bytes;
+    // An option of the tool's own: returns 1 when it took `arg` (and `value`, setting
+    // `took_value`), 0 when it does not know it, -1 after setting `error` for a bad value.
+    std::function<int(const std::string& arg, const char* value, bool& took_value, std::string& error)>
+        option;
+    // Converts one input's bytes; false with `error` as a short reason.
+    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes,
+        Converted& out, std::string& error)>
+        convert;
+    // The output's path in `dir`, by default dir/name; it may change `out`'s name and note.
+    std::function<std::string(const std::string& dir, Converted& out)> place;
+};
+
+constexpr int CONVERT_EXIT_SOME_FAILED = 1;
+constexpr int CONVERT_EXIT_BAD_OPTIONS = 2;
+
+// The whole main routine: 0 when every file converted, 1 when any failed, 2 for a bad
+// command line. Each output goes into `-o DIR` (made if missing), or beside its input.
+int run_convert_tool(int argc, char** argv, const ConvertTool& tool);

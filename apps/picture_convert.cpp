@@ -1,0 +1,575 @@
+// The conversions between the suite's pictures and PNG files. The .PIC side is the system's
+// own codec over memory, so what is read is what the programs read and what is written is
+// what Save Picture writes; the PNG side is libpng: its simplified API reads every kind of
+// PNG, its full API writes the 4-bit indexed pictures.
+#include "apps/picture_convert.h"
+
+#include <png.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "display/video.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
+#include "machine/video.h"
+#include "picfile/screen_dump.h"
+
+namespace {
+
+constexpr uint32_t BANK_BYTES = 8'192;
+constexpr uint32_t LINE_BYTES = 160;
+
+// The codec's room for a compressed body, as picture_copy is the programs'.
+std::array<uint8_t, RAW_BODY_BYTES> codec_body;
+
+uint32_t offset_of(int x, int y)
+{
+    return uint32_t(y & 3) * BANK_BYTES + uint32_t(y >> 2) * LINE_BYTES + uint32_t(x >> 1);
+}
+
+// The codec addresses rows through the video tables that setting mode 9 builds. A program
+// that runs has built them; a converter on its own builds them once on a machine of its own.
+void ensure_codec_tables()
+{
+    if (video.row_offset[1] == BANK_BYTES && video.max_x == 319)
+        return;
+    pc::machine_power_on({});
+    set_video_mode(9);
+}
+
+// ---- colours ---------------------------------------------------------------------------
+
+float srgb_to_linear(float c)
+{
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+struct Linear {
+    float r = 0, g = 0, b = 0;
+};
+
+struct ColourTables {
+    float linear_of_byte[256] = {};
+    Linear hardware_linear[16];
+    ColourTables()
+    {
+        for (int i = 0; i < 256; ++i)
+            linear_of_byte[i] = srgb_to_linear(float(i) / 255.0f);
+        for (int c = 0; c < 16; ++c) {
+            const uint32_t rgb = pc::RGBI_COLOURS[c];
+            hardware_linear[c] = { linear_of_byte[rgb >> 16], linear_of_byte[(rgb >> 8) & 0xFF],
+                linear_of_byte[rgb & 0xFF] };
+        }
+    }
+};
+
+const ColourTables& colour_tables()
+{
+    static const ColourTables tables;
+    return tables;
+}
+
+// The hardware colour nearest to a colour in linear light, for error diffusion: the error it
+// leaves is what the neighbours make up, so the distance is taken where light adds up.
+int nearest_in_linear_light(const Linear& c)
+{
+    const Linear* palette = colour_tables().hardware_linear;
+    int best = 0;
+    float best_distance = 1e9f;
+    for (int i = 0; i < 16; ++i) {
+        const float dr = c.r - palette[i].r, dg = c.g - palette[i].g, db = c.b - palette[i].b;
+        // Weighted by each channel's share of brightness, so green errors count most.
+        const float d = 0.2126f * dr * dr + 0.7152f * dg * dg + 0.0722f * db * db;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The hardware colour that looks nearest to an sRGB colour, for a reduction without
+// dithering: the weighted distance that follows how the eye sees red-green differences.
+int nearest_as_seen(int r, int g, int b)
+{
+    int best = 0;
+    long best_distance = 1L << 40;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = pc::RGBI_COLOURS[i];
+        const int pr = int(rgb >> 16), pg = int((rgb >> 8) & 0xFF), pb = int(rgb & 0xFF);
+        const long mean_r = (r + pr) / 2;
+        const long dr = r - pr, dg = g - pg, db = b - pb;
+        const long d = (512 + mean_r) * dr * dr / 256 + 4 * dg * dg + (767 - mean_r) * db * db / 256;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int hardware_colour_of(uint32_t rgb)
+{
+    for (int i = 0; i < 16; ++i)
+        if (pc::RGBI_COLOURS[i] == rgb)
+            return i;
+    return -1;
+}
+
+// ---- resampling ------------------------------------------------------------------------
+
+// One output sample's source pixels and their weights.
+struct Taps {
+    std::vector<int> first; // per output sample: its first entry in index and weight
+    std::vector<int> index;
+    std::vector<float> weight;
+};
+
+// A tent filter as wide as one output sample (at least one source pixel), so a reduction
+// averages every source pixel it covers and an enlargement interpolates between the two
+// nearest. When `source` equals `target` each sample is its own pixel, unchanged.
+Taps tent_taps(int source, int target)
+{
+    Taps taps;
+    const double scale = double(source) / double(target);
+    const double support = std::max(1.0, scale);
+    for (int i = 0; i < target; ++i) {
+        taps.first.push_back(int(taps.index.size()));
+        const double centre = (i + 0.5) * scale - 0.5;
+        const int lo = int(std::ceil(centre - support)), hi = int(std::floor(centre + support));
+        const size_t start = taps.index.size();
+        double total = 0;
+        for (int j = lo; j <= hi; ++j) {
+            const double w = 1.0 - std::abs(j - centre) / support;
+            if (w <= 0)
+                continue;
+            taps.index.push_back(std::clamp(j, 0, source - 1));
+            taps.weight.push_back(float(w));
+            total += w;
+        }
+        for (size_t k = start; k < taps.weight.size(); ++k)
+            taps.weight[k] = float(taps.weight[k] / total);
+    }
+    taps.first.push_back(int(taps.index.size()));
+    return taps;
+}
+
+// Where the PNG goes on the screen: its size in screen pixels and its top-left corner.
+struct Placement {
+    int x = 0, y = 0, w = PICTURE_WIDTH, h = PICTURE_HEIGHT;
+};
+
+Placement place_on_screen(int64_t w, int64_t h, bool stretch)
+{
+    Placement p;
+    // 8:5 is the screen's own shape in its pixels: such a PNG is taken pixel for pixel.
+    if (stretch || w * PICTURE_HEIGHT == h * PICTURE_WIDTH)
+        return p;
+    // The screen is 4:3 on the monitor, 320 x 240 square units of which 200 rows take 240.
+    if (w * 240 >= h * 320) {
+        p.h = int((h * 320 * PICTURE_HEIGHT * 2 + w * 240) / (w * 240 * 2));
+    } else {
+        p.w = int((w * 240 * 2 + h) / (h * 2));
+    }
+    p.w = std::clamp(p.w, 1, PICTURE_WIDTH);
+    p.h = std::clamp(p.h, 1, PICTURE_HEIGHT);
+    p.x = (PICTURE_WIDTH - p.w) / 2;
+    p.y = (PICTURE_HEIGHT - p.h) / 2;
+    return p;
+}
+
+// RGBA (sRGB, straight alpha) scaled to the placement, in linear light over black.
+std::vector<Linear> scale_to(const uint8_t* rgba, int w, int h, const Placement& p)
+{
+    const ColourTables& t = colour_tables();
+    const Taps across = tent_taps(w, p.w);
+    const Taps down = tent_taps(h, p.h);
+    std::vector<Linear> row(static_cast<size_t>(w));
+    std::vector<Linear> narrowed(size_t(h) * size_t(p.w));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = rgba + size_t(y) * size_t(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            const float a = float(in[4 * x + 3]) / 255.0f;
+            row[size_t(x)] = { t.linear_of_byte[in[4 * x]] * a, t.linear_of_byte[in[4 * x + 1]] * a,
+                t.linear_of_byte[in[4 * x + 2]] * a };
+        }
+        for (int i = 0; i < p.w; ++i) {
+            Linear sum;
+            for (int k = across.first[size_t(i)]; k < across.first[size_t(i) + 1]; ++k) {
+                const Linear& c = row[size_t(across.index[size_t(k)])];
+                const float wt = across.weight[size_t(k)];
+                sum.r += c.r * wt;
+                sum.g += c.g * wt;
+                sum.b += c.b * wt;
+            }
+            narrowed[size_t(y) * size_t(p.w) + size_t(i)] = sum;
+        }
+    }
+    std::vector<Linear> out(size_t(p.h) * size_t(p.w));
+    for (int j = 0; j < p.h; ++j)
+        for (int i = 0; i < p.w; ++i) {
+            Linear sum;
+            for (int k = down.first[size_t(j)]; k < down.first[size_t(j) + 1]; ++k) {
+                const Linear& c = narrowed[size_t(down.index[size_t(k)]) * size_t(p.w) + size_t(i)];
+                const float wt = down.weight[size_t(k)];
+                sum.r += c.r * wt;
+                sum.g += c.g * wt;
+                sum.b += c.b * wt;
+            }
+            out[size_t(j) * size_t(p.w) + size_t(i)] = sum;
+        }
+    return out;
+}
+
+uint8_t linear_to_byte(float c)
+{
+    c = std::clamp(c, 0.0f, 1.0f);
+    const float s = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return uint8_t(std::lround(s * 255.0f));
+}
+
+// The scaled picture reduced to the hardware colours into the placement's part of `out`.
+void reduce(const std::vector<Linear>& scaled, const Placement& p, bool dither, PcPicture& out)
+{
+    if (!dither) {
+        for (int j = 0; j < p.h; ++j)
+            for (int i = 0; i < p.w; ++i) {
+                const Linear& c = scaled[size_t(j) * size_t(p.w) + size_t(i)];
+                set_picture_index(out, p.x + i, p.y + j,
+                    nearest_as_seen(linear_to_byte(c.r), linear_to_byte(c.g), linear_to_byte(c.b)));
+            }
+        return;
+    }
+    // Floyd and Steinberg's weights (7, 3, 5, 1 sixteenths), the rows in alternating
+    // directions so the error does not drift one way. A colour that wanders outside what
+    // light can be is held at its edge, so a run of white does not pile up error.
+    const Linear* palette = colour_tables().hardware_linear;
+    std::vector<Linear> error_here(static_cast<size_t>(p.w) + 2), error_next(error_here.size());
+    for (int j = 0; j < p.h; ++j) {
+        const bool left_to_right = j % 2 == 0;
+        std::fill(error_next.begin(), error_next.end(), Linear {});
+        for (int n = 0; n < p.w; ++n) {
+            const int i = left_to_right ? n : p.w - 1 - n;
+            const int ahead = left_to_right ? 1 : -1;
+            const Linear& source = scaled[size_t(j) * size_t(p.w) + size_t(i)];
+            const Linear& carried = error_here[size_t(i + 1)];
+            const Linear wanted = { std::clamp(source.r + carried.r, 0.0f, 1.0f),
+                std::clamp(source.g + carried.g, 0.0f, 1.0f),
+                std::clamp(source.b + carried.b, 0.0f, 1.0f) };
+            const int colour = nearest_in_linear_light(wanted);
+            set_picture_index(out, p.x + i, p.y + j, colour);
+            const Linear e = { wanted.r - palette[colour].r, wanted.g - palette[colour].g,
+                wanted.b - palette[colour].b };
+            const auto spread = [&](std::vector<Linear>& row, int at, float share) {
+                Linear& cell = row[size_t(at + 1)];
+                cell.r += e.r * share;
+                cell.g += e.g * share;
+                cell.b += e.b * share;
+            };
+            if (i + ahead >= 0 && i + ahead < p.w)
+                spread(error_here, i + ahead, 7.0f / 16);
+            spread(error_next, i - ahead, 3.0f / 16);
+            spread(error_next, i, 5.0f / 16);
+            spread(error_next, i + ahead, 1.0f / 16);
+        }
+        std::swap(error_here, error_next);
+    }
+}
+
+// ---- PNG writing -------------------------------------------------------------------------
+
+void append_to(png_structp png, png_bytep data, size_t n)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void flush_nothing(png_structp) { }
+
+// Rows of 4-bit indices (two pixels a byte, the left one high) as a PNG with `palette`.
+// Only allocation can fail here, and then the result is empty.
+std::vector<uint8_t> encode_indexed(
+    int w, int h, const std::vector<uint8_t>& rows, const png_color (&palette)[16])
+{
+    std::vector<uint8_t> out;
+    out.reserve(rows.size() + rows.size() / 64 + size_t(h) + 4'096);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_to, flush_nothing);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 4, PNG_COLOR_TYPE_PALETTE,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    const size_t stride = size_t(w + 1) / 2;
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, rows.data() + size_t(y) * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+bool fail(std::string& error, const std::string& why)
+{
+    error = why;
+    return false;
+}
+
+std::string system_error(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+} // namespace
+
+int picture_index(const PcPicture& picture, int x, int y)
+{
+    const uint8_t b = picture.page[offset_of(x, y)];
+    return x & 1 ? b & 0x0F : b >> 4;
+}
+
+void set_picture_index(PcPicture& picture, int x, int y, int index)
+{
+    uint8_t& b = picture.page[offset_of(x, y)];
+    b = x & 1 ? uint8_t((b & 0xF0) | (index & 0x0F)) : uint8_t((b & 0x0F) | (index & 0x0F) << 4);
+}
+
+uint32_t hardware_rgb(uint8_t colour) { return pc::RGBI_COLOURS[colour & 0x0F]; }
+
+bool picture_is_blank(const PcPicture& picture)
+{
+    for (int y = 0; y < PICTURE_HEIGHT; ++y)
+        for (uint32_t c = 0; c < LINE_BYTES; ++c)
+            if (picture.page[offset_of(0, y) + c] != 0)
+                return false;
+    return true;
+}
+
+bool read_picture_file(
+    std::span<const uint8_t> file, PcPicture& out, std::string& error, PictureFileKind* kind)
+{
+    static constexpr uint8_t PNG_SIGNATURE[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    out = {};
+    if (!file.empty() && file[0] == SCREEN_DUMP_MARKER) {
+        // The programs read the 32,768 bytes behind the header and never the end marker.
+        if (file.size() < SCREEN_DUMP_HEADER_BYTES + PAGE_BYTES)
+            return fail(error,
+                "a screen dump of " + std::to_string(file.size())
+                    + " bytes, too short for its picture (32,775 bytes)");
+        std::memcpy(out.page.data(), file.data() + SCREEN_DUMP_HEADER_BYTES, PAGE_BYTES);
+        if (kind)
+            *kind = PictureFileKind::SCREEN_DUMP;
+        return true;
+    }
+    if (file.size() >= 8 && std::memcmp(file.data(), PNG_SIGNATURE, 8) == 0)
+        return fail(error, "a PNG picture, not a .PIC file (png2pic makes one of it)");
+    ensure_codec_tables();
+    const PicCodecState saved = pic_codec;
+    PicFileState kept;
+    const PicReadResult result = read_picture_memory(
+        file.data(), file.size(), kept, out.palette, out.page.data(), codec_body.data());
+    pic_codec = saved;
+    if (kind)
+        *kind = PictureFileKind::PIC;
+    switch (result) {
+    case PIC_READ_OK:
+        return true;
+    case PIC_PREMATURE_END:
+        return fail(error,
+            "the file ends before its picture does, or runs on past its end "
+            "(the programs say \"Premature End of File\")");
+    case PIC_TOO_BIG:
+        return fail(error,
+            "its header asks for more than a picture holds "
+            "(the programs say \"Picture too Big\")");
+    case PIC_DECOMPRESSION_ERROR:
+        break;
+    }
+    return fail(error,
+        "its compressed picture is damaged (the programs say \"Decompression Error\")");
+}
+
+std::vector<uint8_t> pic_file_bytes(const PcPicture& picture, PicFileState kept)
+{
+    ensure_codec_tables();
+    const PicCodecState saved = pic_codec;
+    std::vector<uint8_t> out(PIC_FILE_MAX_BYTES);
+    const uint32_t n = write_picture_memory(
+        picture.page.data(), picture.palette, kept, codec_body.data(), out.data());
+    pic_codec = saved;
+    out.resize(n);
+    return out;
+}
+
+std::vector<uint8_t> screen_dump_bytes(const PcPicture& picture)
+{
+    std::vector<uint8_t> out(SCREEN_DUMP_BYTES);
+    const uint8_t header[SCREEN_DUMP_HEADER_BYTES] = { SCREEN_DUMP_MARKER,
+        uint8_t(pc::VIDEO_SEGMENT & 0xFF), uint8_t(pc::VIDEO_SEGMENT >> 8), 0, 0,
+        uint8_t(PAGE_BYTES & 0xFF), uint8_t(PAGE_BYTES >> 8) };
+    std::memcpy(out.data(), header, sizeof header);
+    std::memcpy(out.data() + SCREEN_DUMP_HEADER_BYTES, picture.page.data(), PAGE_BYTES);
+    out.back() = SCREEN_DUMP_END;
+    return out;
+}
+
+std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool aspect)
+{
+    const int w = PICTURE_WIDTH * scale;
+    const int h = (aspect ? MONITOR_LINES : PICTURE_HEIGHT) * scale;
+    const size_t stride = size_t(w + 1) / 2;
+    std::vector<uint8_t> rows(stride * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        // Row y shows the line under its top edge, column x the pixel under its left edge,
+        // as the window scales the picture.
+        const int line = y * PICTURE_HEIGHT / h;
+        uint8_t* row = rows.data() + size_t(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const int index = picture_index(picture, x * PICTURE_WIDTH / w, line);
+            row[x / 2] |= uint8_t(x & 1 ? index : index << 4);
+        }
+    }
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = hardware_rgb(picture.palette[size_t(i)]);
+        palette[i] = { png_byte(rgb >> 16), png_byte((rgb >> 8) & 0xFF), png_byte(rgb & 0xFF) };
+    }
+    return encode_indexed(w, h, rows, palette);
+}
+
+bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options,
+    PcPicture& out, std::string& error)
+{
+    out = {};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        return fail(error, "not a PNG picture libpng can read: " + why);
+    }
+    const int w = int(image.width), h = int(image.height);
+    if (uint64_t(image.width) * image.height > PNG_MAX_PIXELS) {
+        png_image_free(&image);
+        return fail(error,
+            std::to_string(w) + " x " + std::to_string(h)
+                + " pixels, more than the 100 million png2pic takes");
+    }
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    // A picture of the screen's size in at most 16 indexed colours is read as its indices,
+    // so that one made of the hardware colours keeps its indices and gives its palette.
+    if ((image.format & PNG_FORMAT_FLAG_COLORMAP) && w == PICTURE_WIDTH && h == PICTURE_HEIGHT
+        && image.colormap_entries <= 16) {
+        image.format = PNG_FORMAT_RGBA_COLORMAP;
+        std::vector<uint8_t> indices(size_t(w) * size_t(h));
+        uint8_t colormap[16 * 4] = {};
+        if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colormap)) {
+            const std::string why = image.message;
+            png_image_free(&image);
+            return fail(error, "a damaged PNG picture: " + why);
+        }
+        const int entries = int(image.colormap_entries);
+        bool hardware = true;
+        for (int i = 0; i < entries; ++i) {
+            const uint8_t* c = colormap + 4 * i;
+            const int colour = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+            hardware = hardware && c[3] == 255 && colour >= 0;
+            if (colour >= 0)
+                out.palette[size_t(i)] = uint8_t(colour);
+        }
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const uint8_t* c = colormap + 4 * std::min<int>(indices[i], 15);
+            std::memcpy(&rgba[4 * i], c, 4);
+            hardware = hardware && indices[i] < entries;
+        }
+        if (hardware) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    set_picture_index(out, x, y, indices[size_t(y) * size_t(w) + size_t(x)]);
+            return true;
+        }
+        out.palette = standard_palette;
+    } else {
+        image.format = PNG_FORMAT_RGBA;
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+            const std::string why = image.message;
+            png_image_free(&image);
+            return fail(error, "a damaged PNG picture: " + why);
+        }
+    }
+    const Placement p = place_on_screen(w, h, options.stretch);
+    reduce(scale_to(rgba.data(), w, h, p), p, options.dither, out);
+    return true;
+}
+
+bool read_whole_file(
+    const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out, std::string& error)
+{
+    out.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return fail(error, path + ": a folder, not a file");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return fail(error, system_error(path));
+    uint8_t buffer[65'536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out.size() + n > max_bytes) {
+            std::fclose(f);
+            return fail(error, path + ": too big (more than " + std::to_string(max_bytes) + " bytes)");
+        }
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        return fail(error, path + ": could not be read");
+    return true;
+}
+
+bool write_file_whole(const std::string& path, std::span<const uint8_t> bytes, std::string& error)
+{
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return fail(error, system_error(folder.string()));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            const std::string why = system_error(path);
+            close(fd);
+            unlink(temp.c_str());
+            return fail(error, why);
+        }
+        done += size_t(n);
+    }
+    // The file takes the permissions a file newly made here would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string why = system_error(path);
+        unlink(temp.c_str());
+        return fail(error, why);
+    }
+    return true;
+}
