@@ -4,61 +4,27 @@
 // palette, which is what the programs show them with.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "apps/picture_convert.h"
 #include "apps/title_pictures.h"
-#include "host/png_file.h"
-#include "picfile/screen_dump.h"
 
 namespace {
 
-bool write_dump(const std::string& path, const uint8_t* memory)
-{
-    std::ofstream out(path, std::ios::binary);
-    const uint8_t header[SCREEN_DUMP_HEADER_BYTES]
-        = { SCREEN_DUMP_MARKER, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x80 };
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    out.write(reinterpret_cast<const char*>(memory), pc::VIDEO_BYTES);
-    const char end = char(SCREEN_DUMP_END);
-    out.write(&end, 1);
-    return bool(out);
-}
-
-// The 16 standard colours, as the monitor shows them (colour 6 is brown).
-void to_frame(const uint8_t* memory, pc::Frame& frame)
-{
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t b = memory[8192 * (y % 4) + 160 * (y / 4) + x / 2];
-            const int c = x % 2 ? b & 0x0F : b >> 4;
-            const int i = (c & 8) ? 0x55 : 0;
-            int r = (c & 4) ? 0xAA + i : i, g = (c & 2) ? 0xAA + i : i, bl = (c & 1) ? 0xAA + i : i;
-            if (c == 6)
-                g = 0x55;
-            frame.rgb[y][x][0] = uint8_t(r);
-            frame.rgb[y][x][1] = uint8_t(g);
-            frame.rgb[y][x][2] = uint8_t(bl);
-        }
-}
-
-uint8_t memory[pc::VIDEO_BYTES];
-pc::Frame frame;
+PcPicture picture;
 
 bool make(const TitlePicture& title, const std::string& dir, bool png)
 {
     const std::string path = dir + "/" + title.file;
-    if (!render_title(title, TITLE_ALL_LAYERS, memory)) {
+    if (!render_title(title, TITLE_ALL_LAYERS, picture.page.data())) {
         std::fprintf(stderr, "make_titles: drawing %s did not finish\n", path.c_str());
         return false;
     }
-    if (!write_dump(path, memory)) {
-        std::fprintf(stderr, "make_titles: cannot write %s\n", path.c_str());
+    std::string error;
+    if (!write_file_whole(path, screen_dump_bytes(picture), error)
+        || (png && !write_file_whole(path + ".png", picture_png_bytes(picture), error))) {
+        std::fprintf(stderr, "make_titles: %s\n", error.c_str());
         return false;
-    }
-    if (png) {
-        to_frame(memory, frame);
-        host::write_frame_png(path + ".png", frame);
     }
     return true;
 }

@@ -326,6 +326,107 @@ std::vector<uint8_t> encode_indexed(
     return out;
 }
 
+// ---- PNG reading -------------------------------------------------------------------------
+
+constexpr size_t MESSAGE_BYTES = 200;
+
+// A PNG as 8-bit RGBA pixels, or, for a palette PNG, as its indices and its palette (RGBA
+// with the transparency of each entry).
+struct DecodedPng {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels; // RGBA, or one index a pixel
+    std::vector<uint8_t> palette_rgba; // empty unless the PNG is a palette one
+};
+
+struct PngInput {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+};
+
+void take_from(png_structp png, png_bytep data, size_t n)
+{
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (n > in->bytes.size() - in->at)
+        png_error(png, "the file ends early");
+    std::memcpy(data, in->bytes.data() + in->at, n);
+    in->at += n;
+}
+
+// libpng's error: its message kept, then back to decode_png's setjmp.
+void keep_error(png_structp png, png_const_charp message)
+{
+    char* why = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(why, MESSAGE_BYTES, "not a PNG picture libpng can read: %s", message);
+    png_longjmp(png, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) { }
+
+// Every kind of PNG through libpng's full API: 16-bit samples scaled to 8 bits, grey made
+// RGB, every sample taken as sRGB as the PNG's makers nearly always mean it (libpng's
+// simplified API would take a 16-bit PNG without a gAMA chunk as linear light). Nothing in
+// this frame that a longjmp would have to destroy is made after the setjmp.
+bool decode_png(std::span<const uint8_t> file, DecodedPng& out, char (&why)[MESSAGE_BYTES])
+{
+    PngInput in { file };
+    std::vector<png_bytep> rows;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, keep_error, ignore_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(why, MESSAGE_BYTES, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &in, take_from);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int type = png_get_color_type(png, info);
+    if (uint64_t(w) * h > PNG_MAX_PIXELS) {
+        std::snprintf(why, MESSAGE_BYTES, "%u x %u pixels, more than the 100 million png2pic takes",
+            unsigned(w), unsigned(h));
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    size_t bytes_per_pixel = 4;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp plte = nullptr;
+        int entries = 0;
+        png_get_PLTE(png, info, &plte, &entries);
+        png_bytep alpha = nullptr;
+        int transparent = 0;
+        png_get_tRNS(png, info, &alpha, &transparent, nullptr);
+        out.palette_rgba.resize(size_t(entries) * 4);
+        for (int i = 0; i < entries; ++i) {
+            out.palette_rgba[4 * size_t(i)] = plte[i].red;
+            out.palette_rgba[4 * size_t(i) + 1] = plte[i].green;
+            out.palette_rgba[4 * size_t(i) + 2] = plte[i].blue;
+            out.palette_rgba[4 * size_t(i) + 3] = i < transparent ? alpha[i] : 255;
+        }
+        png_set_packing(png);
+        bytes_per_pixel = 1;
+    } else {
+        png_set_scale_16(png);
+        png_set_expand(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    out.width = int(w);
+    out.height = int(h);
+    out.pixels.resize(size_t(w) * size_t(h) * bytes_per_pixel);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = out.pixels.data() + size_t(y) * size_t(w) * bytes_per_pixel;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 bool fail(std::string& error, const std::string& why)
 {
     error = why;
@@ -455,62 +556,41 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
     PcPicture& out, std::string& error)
 {
     out = {};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-        const std::string why = image.message;
-        png_image_free(&image);
-        return fail(error, "not a PNG picture libpng can read: " + why);
-    }
-    const int w = int(image.width), h = int(image.height);
-    if (uint64_t(image.width) * image.height > PNG_MAX_PIXELS) {
-        png_image_free(&image);
-        return fail(error,
-            std::to_string(w) + " x " + std::to_string(h)
-                + " pixels, more than the 100 million png2pic takes");
-    }
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    // A picture of the screen's size in at most 16 indexed colours is read as its indices,
-    // so that one made of the hardware colours keeps its indices and gives its palette.
-    if ((image.format & PNG_FORMAT_FLAG_COLORMAP) && w == PICTURE_WIDTH && h == PICTURE_HEIGHT
-        && image.colormap_entries <= 16) {
-        image.format = PNG_FORMAT_RGBA_COLORMAP;
-        std::vector<uint8_t> indices(size_t(w) * size_t(h));
-        uint8_t colormap[16 * 4] = {};
-        if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colormap)) {
-            const std::string why = image.message;
-            png_image_free(&image);
-            return fail(error, "a damaged PNG picture: " + why);
-        }
-        const int entries = int(image.colormap_entries);
-        bool hardware = true;
-        for (int i = 0; i < entries; ++i) {
-            const uint8_t* c = colormap + 4 * i;
+    DecodedPng decoded;
+    char why[MESSAGE_BYTES] = {};
+    if (!decode_png(png, decoded, why))
+        return fail(error, why);
+    const int w = decoded.width, h = decoded.height;
+    std::vector<uint8_t> rgba;
+    if (decoded.palette_rgba.empty()) {
+        rgba = std::move(decoded.pixels);
+    } else {
+        // A picture of the screen's size in at most 16 opaque hardware colours keeps its
+        // indices and gives its palette, so that a PNG made from a picture comes back whole.
+        const size_t entries = decoded.palette_rgba.size() / 4;
+        bool hardware = w == PICTURE_WIDTH && h == PICTURE_HEIGHT && entries <= 16;
+        for (size_t i = 0; i < entries && hardware; ++i) {
+            const uint8_t* c = &decoded.palette_rgba[4 * i];
             const int colour = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
-            hardware = hardware && c[3] == 255 && colour >= 0;
-            if (colour >= 0)
-                out.palette[size_t(i)] = uint8_t(colour);
+            hardware = c[3] == 255 && colour >= 0;
+            out.palette[i] = uint8_t(std::max(colour, 0));
         }
-        for (size_t i = 0; i < indices.size(); ++i) {
-            const uint8_t* c = colormap + 4 * std::min<int>(indices[i], 15);
-            std::memcpy(&rgba[4 * i], c, 4);
-            hardware = hardware && indices[i] < entries;
-        }
+        for (size_t i = 0; i < decoded.pixels.size() && hardware; ++i)
+            hardware = decoded.pixels[i] < entries;
         if (hardware) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    set_picture_index(out, x, y, indices[size_t(y) * size_t(w) + size_t(x)]);
+                    set_picture_index(out, x, y, decoded.pixels[size_t(y) * size_t(w) + size_t(x)]);
             return true;
         }
         out.palette = standard_palette;
-    } else {
-        image.format = PNG_FORMAT_RGBA;
-        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-            const std::string why = image.message;
-            png_image_free(&image);
-            return fail(error, "a damaged PNG picture: " + why);
+        rgba.resize(decoded.pixels.size() * 4);
+        for (size_t i = 0; i < decoded.pixels.size(); ++i) {
+            const size_t entry = decoded.pixels[i];
+            if (4 * entry < decoded.palette_rgba.size())
+                std::memcpy(&rgba[4 * i], &decoded.palette_rgba[4 * entry], 4);
         }
+        decoded.pixels.clear();
     }
     const Placement p = place_on_screen(w, h, options.stretch);
     reduce(scale_to(rgba.data(), w, h, p), p, options.dither, out);

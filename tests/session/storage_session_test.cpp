@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "apps/picture_convert.h"
 #include "core/program.h"
 #include "display/data_segment.h"
 #include "machine/disk.h"
@@ -15,6 +16,7 @@
 #include "picfile/dos_file.h"
 #include "picfile/pic_codec.h"
 #include "picfile/picture_file.h"
+#include "tests/apps/png_maker.h"
 #include "tests/picfile/independent_pic_coder.h"
 #include "tests/session/paint_session_fixture.h"
 
@@ -486,4 +488,44 @@ TEST_F(StorageSessionTest, AProcessKilledDuringASaveLeavesTheEarlierPicture)
     EXPECT_EQ(count_pixels(40, 128, 319, 157, 0), (320 - 40) * 30) << "one name only";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1)
         << "the killed run's temporary file is gone";
+}
+
+// What png2pic makes loads through the storage menu pixel for pixel, in its palette, and
+// saving it again writes the same bytes: it is the file Save Picture writes. A picture with
+// a palette of its own comes back the same way after a trip through a PNG.
+TEST_F(StorageSessionTest, APictureMadeFromAPngLoadsAsItWasMadeAndSavesTheSameBytes)
+{
+    PcPicture own;
+    own.palette = { 0, 4, 4, 2, 14, 1, 9, 7, 8, 12, 10, 11, 6, 13, 3, 15 };
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            set_picture_index(own, x, y, (x / 20 + y / 25) % 16);
+    const std::vector<uint8_t> gradient = png_maker::make_png({ .width = 400, .height = 300 },
+        [](int x, int y) { return png_maker::Rgba { uint16_t(x * 255 / 399), uint16_t(y * 255 / 299), 128 }; });
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> png;
+    };
+    const Case cases[] = { { "a gradient, dithered", gradient },
+        { "a picture's own PNG", picture_png_bytes(own) } };
+    start_to_menu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PcPicture made;
+        std::string error;
+        ASSERT_TRUE(picture_from_png(c.png, {}, made, error)) << error;
+        const Bytes file = pic_file_bytes(made);
+        std::ofstream(disk / "MADE.PIC", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        store("L");
+        type_name("made");
+        EXPECT_EQ(program.menu_shown, 0) << "the picture is shown";
+        EXPECT_TRUE(same_pixels(picture(), Bytes(made.page.begin(), made.page.end())));
+        EXPECT_EQ(raster.picture_palette, made.palette);
+        key("Space", 1'000);
+        save_as("again");
+        EXPECT_EQ(file_bytes(disk / "AGAIN.PIC"), file);
+        key("Space", 1'000);
+        std::filesystem::remove(disk / "AGAIN.PIC");
+    }
 }
