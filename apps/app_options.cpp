@@ -203,6 +203,10 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     // program's crosshair, and when the first picture was shown.
     const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
     window.log_latency = log && *log && std::strcmp(log, "0") != 0;
+    if (app.on_window_closed)
+        window.on_close = [&app, disk = options.machine.disk_dir] {
+            app.on_window_closed(app.name, disk);
+        };
     window.program_pointer = [](int& x, int& y) {
         x = pointer.x;
         y = pointer.y;

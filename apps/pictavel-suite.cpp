@@ -5,6 +5,7 @@
 // failure of the host (a lost display, out of memory, an internal error) ends it with that
 // failure's own code.
 #include "apps/app_options.h"
+#include "apps/recovery.h"
 #include "core/paint_main.h"
 #include "show/show_main.h"
 
@@ -27,6 +28,7 @@ constexpr AppDescription SUITE = {
                "drives them both, one after the other.",
     .entry = pictavel_entry,
     .next_program = other_program,
+    .on_window_closed = save_picture_on_close,
 };
 
 } // namespace

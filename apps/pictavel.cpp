@@ -3,6 +3,7 @@
 // shell, 1: the picture show asked for), 0 when the window is closed, or one of the codes
 // of host/exit_codes.h that say what went wrong (docs/exit-codes.md).
 #include "apps/app_options.h"
+#include "apps/recovery.h"
 #include "core/paint_main.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr AppDescription PICTAVEL = {
                "Exits with 0 when the user chooses DOS on the Exit screen, 1 when the user\n"
                "chooses the picture show (pictavel-suite then starts it).",
     .entry = pictavel_entry,
+    .on_window_closed = save_picture_on_close,
 };
 
 } // namespace

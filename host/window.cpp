@@ -787,6 +787,10 @@ SessionState window_run_session()
     w.tick_base = pc::now();
     while (session_state() == SessionState::RUNNING) {
         if (!pump_events()) {
+            if (w.options.on_close) {
+                SDL_HideWindow(w.window);
+                w.options.on_close();
+            }
             session_end();
             w.closed = true;
             return SessionState::ENDED;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,9 @@ struct WindowOptions {
     // Where the running program's pointer stands, for the latency log (optional).
     void (*program_pointer)(int& x, int& y) = nullptr;
     bool log_latency = false; // writes each mouse move's event-to-present time to stderr
+    // Called when the user closes the window, once it is hidden and before the session is
+    // ended: the program is parked and may still be run (optional).
+    std::function<void()> on_close;
 };
 
 // Opens the window and the sound (no sound device is no error). False with `error` when
