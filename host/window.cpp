@@ -29,6 +29,7 @@
 #include "host/headless.h"
 #include "host/png_file.h"
 #include "host/tablet_map.h"
+#include "host/window_manager.h"
 #include "machine/machine.h"
 #include "machine/output_file.h"
 
@@ -61,6 +62,7 @@ namespace {
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
     constexpr int SCREENSHOT_DIGITS = 4; // SHOT0001.PNG, and SHOT10000.PNG after SHOT9999.PNG
+    constexpr uint64_t TITLE_NOTE_MS = 2'000; // F12's note in the title stays this long
 
     // A program that has shown the same picture in silence, with no input, for a second is
     // waited for in longer sleeps: the loop then wakes once every IDLE_FRAMES frames and runs
@@ -130,6 +132,14 @@ namespace {
         // longer than the queue lasts) meet it without a click.
         bool filter_started = false;
         double filter_in = 0, filter_out = 0;
+
+        // Full screen: made by hand where no window manager answers the request, with the
+        // window's place and size before it kept for the way back.
+        bool fullscreen = false;
+        bool fullscreen_by_hand = false;
+        SDL_Rect windowed {};
+        // The title tells the name of the picture F12 saved until this time (0: no note).
+        uint64_t title_note_until_ms = 0;
 
         std::vector<PendingMove> pending_moves;
         std::vector<double> latencies_ms;
@@ -251,23 +261,29 @@ namespace {
 
     void open_audio_device();
 
-    void open_audio()
+    // Runs `f` with stderr sent to /dev/null: the libraries under SDL (sound servers, X and
+    // Wayland clients) say what they lack there, and none of it is the user's business.
+    template <typename F> void quietly(F f)
     {
-        WindowState& w = *state;
-        w.audio_tried = true;
-        // The sound libraries complain on stderr when there is no sound card; having none is
-        // no error here, so they say it to /dev/null.
+        std::fflush(stderr);
         const int saved_stderr = dup(2);
         const int null_fd = open("/dev/null", O_WRONLY);
         if (null_fd >= 0) {
             dup2(null_fd, 2);
             close(null_fd);
         }
-        open_audio_device();
+        f();
         if (saved_stderr >= 0) {
             dup2(saved_stderr, 2);
             close(saved_stderr);
         }
+    }
+
+    void open_audio()
+    {
+        state->audio_tried = true;
+        // Having no sound card is no error here.
+        quietly(open_audio_device);
     }
 
     void open_audio_device()
@@ -435,16 +451,60 @@ namespace {
         } else {
             encoded = encode_frame_png(*w.shown, png, &error);
         }
-        if (!encoded || write_screenshot(w.options.screenshot_dir, png, error).empty())
+        std::string written;
+        if (encoded)
+            written = write_screenshot(w.options.screenshot_dir, png, error);
+        if (written.empty()) {
             std::fprintf(stderr, "%s: could not save the picture: %s\n",
                 program_invocation_short_name, message_text(error).c_str());
+            return;
+        }
+        // The window's title says where it went, for a while.
+        const std::string title = w.options.title + " - saved "
+            + std::filesystem::path(written).filename().string();
+        SDL_SetWindowTitle(w.window, title.c_str());
+        w.title_note_until_ms = ms_now() + TITLE_NOTE_MS;
     }
 
-    void toggle_fullscreen()
+    void end_title_note()
     {
         WindowState& w = *state;
-        const bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (w.title_note_until_ms != 0 && ms_now() >= w.title_note_until_ms) {
+            SDL_SetWindowTitle(w.window, w.options.title.c_str());
+            w.title_note_until_ms = 0;
+        }
+    }
+
+    // Full screen on the window's display and back. A window manager makes it on request;
+    // where there is none to ask (a bare X server), the window is made borderless and as
+    // big as the display by hand, and given back its place and size.
+    void set_fullscreen(bool on)
+    {
+        WindowState& w = *state;
+        if (on == w.fullscreen)
+            return;
+        if (on) {
+            SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+            SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+            w.fullscreen_by_hand = !window_manager_makes_fullscreen(w.window);
+            if (w.fullscreen_by_hand) {
+                SDL_Rect bounds;
+                SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds);
+                SDL_SetWindowBordered(w.window, SDL_FALSE);
+                SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+                SDL_SetWindowSize(w.window, bounds.w, bounds.h);
+                SDL_RaiseWindow(w.window);
+            } else {
+                SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+        } else if (w.fullscreen_by_hand) {
+            SDL_SetWindowBordered(w.window, SDL_TRUE);
+            SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+            SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+        } else {
+            SDL_SetWindowFullscreen(w.window, 0);
+        }
+        w.fullscreen = on;
         update_layout();
     }
 
@@ -455,7 +515,7 @@ namespace {
         const SDL_Keysym& k = e.keysym;
         if (k.sym == SDLK_F11) {
             if (!e.repeat)
-                toggle_fullscreen();
+                set_fullscreen(!state->fullscreen);
             return;
         }
         if (k.sym == SDLK_F12) {
@@ -739,7 +799,12 @@ bool window_open(const WindowOptions& options, std::string& error)
     // The window surface, not an OpenGL renderer: under a software X server the renderer
     // costs half a core, the surface almost nothing.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // SDL's own log lines are for its developers; what the user needs to know comes back
+    // through the calls' results.
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) { }, nullptr);
+    int video = -1;
+    quietly([&] { video = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+    if (video != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
@@ -757,11 +822,10 @@ bool window_open(const WindowOptions& options, std::string& error)
     state->options = options;
     state->options.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
     const PictureRect size = window_default_size(state->options.scale, options.screen);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    quietly([&] {
+        state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+            SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
+    });
     if (!state->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         window_close();
@@ -771,6 +835,8 @@ bool window_open(const WindowOptions& options, std::string& error)
     update_layout();
     if (driver && std::strcmp(driver, "x11") == 0)
         watch_display(display_lost);
+    if (options.fullscreen)
+        set_fullscreen(true);
     return true;
 }
 
@@ -799,6 +865,7 @@ SessionState window_run_session()
         session_run_until(next);
         ++w.frames_run;
         const bool presented = present_if_changed();
+        end_title_note();
         resolve_latency();
         // Opening the sound device can take a while: after the first picture, not before.
         if (!w.audio_tried && w.have_shown)

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/picture_convert.h"
 #include "core/paint_main.h"
 #include "host/headless.h"
 #include "host/session.h"
@@ -256,6 +257,14 @@ protected:
                     line = next ? next + 1 : line + std::strlen(line);
                 }
                 if (w > 0 && h > 0) {
+                    // Under a window manager xdotool counts the frame's offset twice; the X
+                    // server tells where the window's own top-left corner is on the screen.
+                    if (Display* d = XOpenDisplay(display.c_str())) {
+                        Window child = 0;
+                        XTranslateCoordinates(d, std::stoul(window_id), DefaultRootWindow(d), 0, 0,
+                            &x, &y, &child);
+                        XCloseDisplay(d);
+                    }
                     window_x = x;
                     window_y = y;
                     window_w = w;
@@ -1057,6 +1066,136 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
         { "show_back", &back }, { "show_exit", &show_exit }, { "paint_again", &paint_again } });
     ASSERT_TRUE(code.has_value()) << "the suite did not end";
     EXPECT_EQ(*code, 0);
+
+// The window's name as the X server has it.
+std::string window_name(const std::string& id)
+{
+    std::string name = output_of("xdotool getwindowname " + id);
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+// Whether a window manager has announced itself on the display's root window.
+bool window_manager_running(const std::string& display)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data)
+            == Success
+        && count == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return found;
+}
+
+// F11 makes full screen and takes it back, with the picture whole each time, on a bare X
+// server (the window does it itself) and under a window manager (which is asked to); F12
+// says in the window's title which file it saved, for two seconds.
+TEST_F(SuiteInWindowTest, FullScreenAndBackKeepThePictureWholeWithAndWithoutAWindowManager)
+{
+    ASSERT_EQ(std::system("command -v openbox >/dev/null"), 0)
+        << "openbox is missing (./scripts/install-packages.sh installs it)";
+    const pc::Frame title = headless_title(disk);
+    for (const bool manager : { false, true }) {
+        SCOPED_TRACE(manager ? "under openbox" : "no window manager");
+        Child openbox;
+        if (manager) {
+            openbox = spawn({ "openbox", "--sm-disable" });
+            for (int i = 0; i < 100 && !window_manager_running(display); ++i)
+                std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(window_manager_running(display));
+        }
+        suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() });
+        ASSERT_TRUE(find_window());
+        const int w = window_w, h = window_h;
+        int differ = 0;
+        wait_for_picture(title, 0, differ);
+        EXPECT_EQ(differ, 0) << "the title in the window";
+        for (const bool full : { true, false }) {
+            SCOPED_TRACE(full ? "full screen" : "back in the window");
+            xdotool("mousemove --window " + window_id + " 200 200 key F11");
+            const int want_w = full ? 1280 : w, want_h = full ? 1024 : h;
+            for (int i = 0; i < 50 && (window_w != want_w || window_h != want_h); ++i) {
+                std::this_thread::sleep_for(100ms);
+                ASSERT_TRUE(find_window());
+            }
+            EXPECT_EQ(window_w, want_w);
+            EXPECT_EQ(window_h, want_h);
+            const Screenshot shown = wait_for_picture(title, 0, differ);
+            EXPECT_EQ(differ, 0) << "the picture whole";
+            keep_shots({ { full ? (manager ? "full_wm" : "full") : (manager ? "back_wm" : "back"),
+                &shown } });
+        }
+        if (!manager) {
+            xdotool("key F12");
+            std::string name;
+            for (int i = 0; i < 20 && name != "Pictavel - saved SHOT0001.PNG"; ++i) {
+                std::this_thread::sleep_for(50ms);
+                name = window_name(window_id);
+            }
+            EXPECT_EQ(name, "Pictavel - saved SHOT0001.PNG");
+            EXPECT_TRUE(std::filesystem::exists(disk / "SHOT0001.PNG"));
+            std::this_thread::sleep_for(1'500ms);
+            EXPECT_NE(window_name(window_id), "Pictavel") << "still there after 1.5 s";
+            std::this_thread::sleep_for(1'000ms);
+            EXPECT_EQ(window_name(window_id), "Pictavel") << "gone after 2.5 s";
+        }
+        ask_window_to_close();
+        EXPECT_TRUE(suite.wait_for_exit(3s).has_value());
+    }
+}
+
+// Closing the window in the middle of a picture: the launcher ends with code 0 and says on
+// stderr where the picture went, and the file holds the stroke without the crosshair.
+TEST_F(SuiteInWindowTest, ClosingTheWindowMidPictureLeavesTheRecoveryFile)
+{
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() }, -1, errors);
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("mousemove " + at(300, 160));
+    std::this_thread::sleep_for(200ms);
+    xdotool("click 1");
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("key space");
+    std::this_thread::sleep_for(500ms);
+    drag_stroke();
+    xdotool("mousemove " + at(60, 40)); // the crosshair on the picture, away from the stroke
+    std::this_thread::sleep_for(500ms);
+    ask_window_to_close();
+    const std::optional<int> code = suite.wait_for_exit(5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    std::ifstream in(errors);
+    const std::string said { std::istreambuf_iterator<char>(in), {} };
+    std::filesystem::remove(errors);
+    EXPECT_EQ(said,
+        "pictavel-suite: the window was closed with a picture on the easel: it is saved as "
+            + (disk / "RECOVR01.PIC").string() + "\n");
+    PcPicture saved;
+    std::string error;
+    std::ifstream file(disk / "RECOVR01.PIC", std::ios::binary);
+    const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), {} };
+    ASSERT_TRUE(read_picture_file(bytes, saved, error)) << error;
+    int on_stroke = 0, elsewhere = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (picture_index(saved, x, y) == 0)
+                continue;
+            const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
+            (near ? on_stroke : elsewhere) += 1;
+        }
+    EXPECT_GE(on_stroke, 90) << "the stroke";
+    EXPECT_EQ(elsewhere, 0) << "no crosshair, nothing else";
 }
 
 } // namespace

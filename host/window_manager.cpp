@@ -1,0 +1,66 @@
+// The window manager's presence, asked of the X server as the window manager announces it:
+// a _NET_SUPPORTING_WM_CHECK window on the root, and _NET_WM_STATE_FULLSCREEN among the
+// root's _NET_SUPPORTED atoms.
+#include "host/window_manager.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace host {
+
+bool window_manager_makes_fullscreen(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return true;
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+    if (info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    const Window root = DefaultRootWindow(display);
+    // One property of the root: `count` items of `type` (32-bit each, as Xlib gives them).
+    const auto root_property = [&](const char* name, Atom type, unsigned long& count) {
+        const Atom property = XInternAtom(display, name, True);
+        Atom got_type = 0;
+        int format = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        count = 0;
+        if (property == 0
+            || XGetWindowProperty(display, root, property, 0, 4'096, False, type, &got_type,
+                   &format, &count, &after, &data)
+                != Success
+            || got_type != type) {
+            if (data)
+                XFree(data);
+            count = 0;
+            return static_cast<unsigned char*>(nullptr);
+        }
+        return data;
+    };
+    unsigned long count = 0;
+    unsigned char* check = root_property("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, count);
+    if (!check)
+        return false;
+    XFree(check);
+    unsigned char* supported = root_property("_NET_SUPPORTED", XA_ATOM, count);
+    if (!supported)
+        return false;
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    bool found = false;
+    for (unsigned long i = 0; i < count; ++i)
+        found = found || reinterpret_cast<Atom*>(supported)[i] == fullscreen;
+    XFree(supported);
+    return found;
+#else
+    return true;
+#endif
+}
+
+} // namespace host
