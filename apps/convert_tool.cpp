@@ -80,7 +80,7 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
                 : (source.has_parent_path() ? source.parent_path().string() : ".");
             const std::string path
                 = tool.place ? tool.place(dir, out) : (std::filesystem::path(dir) / out.name).string();
-            ok = write_file_whole(path, out.bytes, error);
+            ok = pc::write_file_whole(path, out.bytes, error);
         }
         if (!ok) {
             std::fprintf(stderr, "%s: %s\n", tool.name, error.c_str());

@@ -11,18 +11,20 @@
 
 namespace {
 
+uint8_t memory[pc::VIDEO_BYTES];
 PcPicture picture;
 
 bool make(const TitlePicture& title, const std::string& dir, bool png)
 {
     const std::string path = dir + "/" + title.file;
-    if (!render_title(title, TITLE_ALL_LAYERS, picture.page.data())) {
+    if (!render_title(title, TITLE_ALL_LAYERS, memory)) {
         std::fprintf(stderr, "make_titles: drawing %s did not finish\n", path.c_str());
         return false;
     }
+    std::memcpy(picture.page.data(), memory, PAGE_BYTES);
     std::string error;
-    if (!write_file_whole(path, screen_dump_bytes(picture), error)
-        || (png && !write_file_whole(path + ".png", picture_png_bytes(picture), error))) {
+    if (!pc::write_file_whole(path, screen_dump_bytes(picture), error)
+        || (png && !pc::write_file_whole(path + ".png", picture_png_bytes(picture), error))) {
         std::fprintf(stderr, "make_titles: %s\n", error.c_str());
         return false;
     }

@@ -6,10 +6,6 @@
 
 #include <png.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -620,36 +616,5 @@ bool read_whole_file(
     std::fclose(f);
     if (failed)
         return fail(error, path + ": could not be read");
-    return true;
-}
-
-bool write_file_whole(const std::string& path, std::span<const uint8_t> bytes, std::string& error)
-{
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return fail(error, system_error(folder.string()));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            const std::string why = system_error(path);
-            close(fd);
-            unlink(temp.c_str());
-            return fail(error, why);
-        }
-        done += size_t(n);
-    }
-    // The file takes the permissions a file newly made here would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string why = system_error(path);
-        unlink(temp.c_str());
-        return fail(error, why);
-    }
     return true;
 }

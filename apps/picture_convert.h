@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/raster.h"
+#include "machine/output_file.h"
 #include "picfile/pic_codec.h"
 
 constexpr int PICTURE_WIDTH = 320;
@@ -94,7 +95,3 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
 // The whole of a file (at most `max_bytes`); false with `error` as the system's reason.
 bool read_whole_file(
     const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out, std::string& error);
-
-// `bytes` as the file `path`, whole or not at all: written to a temporary file beside it,
-// which takes its place once complete. False with `error`; an earlier file stays as it was.
-bool write_file_whole(const std::string& path, std::span<const uint8_t> bytes, std::string& error);

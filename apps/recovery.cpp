@@ -2,15 +2,10 @@
 // own means, then picture_copy written with the system's codec under a new name.
 #include "apps/recovery.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "apps/picture_convert.h"
 #include "core/paint_main.h"
@@ -21,6 +16,7 @@
 #include "host/session.h"
 #include "input/tablet.h"
 #include "machine/machine.h"
+#include "machine/output_file.h"
 #include "picfile/picture_file.h"
 
 namespace {
@@ -72,54 +68,6 @@ std::string file_holding(const std::string& dir, const std::vector<uint8_t>& fil
     return "";
 }
 
-// Writes `file` under the first free RECOVRnn.PIC: a complete temporary file takes the name
-// only if nothing has it yet (a hard link fails on a name taken), so no file is ever
-// replaced, not even one that appears meanwhile.
-bool claim_new_name(
-    const std::string& dir, const std::vector<uint8_t>& file, std::string& path, std::string& error)
-{
-    std::set<std::string> taken;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        taken.insert(upper(entry.path().filename().string()));
-    const std::string temp
-        = (std::filesystem::path(dir) / (".recovery-" + std::to_string(getpid()) + ".PIC")).string();
-    if (!write_file_whole(temp, file, error))
-        return false;
-    for (int n = 1; n <= RECOVERY_MAX_NUMBER; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%s%02d.PIC", RECOVERY_PREFIX, n);
-        if (taken.count(name))
-            continue;
-        path = (std::filesystem::path(dir) / name).string();
-        if (link(temp.c_str(), path.c_str()) == 0) {
-            unlink(temp.c_str());
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
-        // A folder without hard links (a FAT stick): the name is made new and written into.
-        unlink(temp.c_str());
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        const bool written
-            = fd >= 0 && write(fd, file.data(), file.size()) == ssize_t(file.size());
-        error = path + ": " + std::strerror(errno);
-        if (fd >= 0 && close(fd) != 0)
-            error = path + ": " + std::strerror(errno);
-        else if (written)
-            return true;
-        if (fd >= 0)
-            unlink(path.c_str());
-        return false;
-    }
-    unlink(temp.c_str());
-    error = std::string("every name from ") + RECOVERY_PREFIX + "01.PIC to " + RECOVERY_PREFIX
-        + "99.PIC is taken";
-    return false;
-}
-
 } // namespace
 
 Recovery recover_picture(const std::string& disk_dir)
@@ -142,8 +90,15 @@ Recovery recover_picture(const std::string& disk_dir)
         result.kind = Recovery::ALREADY_SAVED;
         return result;
     }
-    result.kind = claim_new_name(disk_dir, file, result.path, result.error) ? Recovery::SAVED
-                                                                             : Recovery::FAILED;
+    // The first RECOVRnn.PIC no file has, whatever its case, claimed whole and never over a
+    // file, not even one that appears meanwhile.
+    const pc::NumberedPart part { "PIC", file };
+    const unsigned n
+        = pc::write_numbered_files(disk_dir, RECOVERY_PREFIX, 2, { &part, 1 }, 1, result.error);
+    result.kind = n ? Recovery::SAVED : Recovery::FAILED;
+    if (n)
+        result.path
+            = (std::filesystem::path(disk_dir) / pc::numbered_name(RECOVERY_PREFIX, 2, n, "PIC")).string();
     return result;
 }
 

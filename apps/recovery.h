@@ -18,9 +18,9 @@ struct Recovery {
     std::string error; // why it could not be written
 };
 
-// RECOVRnn.PIC: eight characters, so the storage menu can load it by its name.
+// RECOVRnn.PIC: eight characters, so that the storage menu can load it by its name (from
+// the hundredth on, RECOVR100.PIC, a name the programs do not show: it needs renaming).
 constexpr const char* RECOVERY_PREFIX = "RECOVR";
-constexpr int RECOVERY_MAX_NUMBER = 99;
 
 // Called by the host while the paint program's session is parked after the user closed
 // the window, before the session is ended. The picture lies in picture_copy whenever a
@@ -31,8 +31,8 @@ constexpr int RECOVERY_MAX_NUMBER = 99;
 // each tool takes its crosshair and preview away and picture mode saves the screen into
 // picture_copy, as it does for the user. Then picture_copy, with picture_palette and the
 // text block of the last picture read, is written under the first RECOVRnn.PIC that no
-// file of the folder has (case aside), never over a file. Runs in virtual time only, a few
-// hundred milliseconds of it.
+// file of the folder has (case aside), whole and never over a file. Runs in virtual time
+// only, a few hundred milliseconds of it.
 Recovery recover_picture(const std::string& disk_dir);
 
 // recover_picture for the window's close, telling the user on stderr what became of the
