@@ -204,9 +204,8 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
     window.log_latency = log && *log && std::strcmp(log, "0") != 0;
     if (app.on_window_closed)
-        window.on_close = [&app, disk = options.machine.disk_dir] {
-            app.on_window_closed(app.name, disk);
-        };
+        window.on_close
+            = [&app, disk = options.machine.disk_dir] { app.on_window_closed(app.name, disk); };
     window.program_pointer = [](int& x, int& y) {
         x = pointer.x;
         y = pointer.y;

@@ -78,8 +78,8 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
             const std::string dir = !out_dir.empty()
                 ? out_dir
                 : (source.has_parent_path() ? source.parent_path().string() : ".");
-            const std::string path
-                = tool.place ? tool.place(dir, out) : (std::filesystem::path(dir) / out.name).string();
+            const std::string path = tool.place ? tool.place(dir, out)
+                                                : (std::filesystem::path(dir) / out.name).string();
             ok = pc::write_file_whole(path, out.bytes, error);
         }
         if (!ok) {

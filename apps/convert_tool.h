@@ -23,11 +23,12 @@ struct ConvertTool {
     uint64_t max_input_bytes;
     // An option of the tool's own: returns 1 when it took `arg` (and `value`, setting
     // `took_value`), 0 when it does not know it, -1 after setting `error` for a bad value.
-    std::function<int(const std::string& arg, const char* value, bool& took_value, std::string& error)>
+    std::function<int(
+        const std::string& arg, const char* value, bool& took_value, std::string& error)>
         option;
     // Converts one input's bytes; false with `error` as a short reason.
-    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes,
-        Converted& out, std::string& error)>
+    std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes, Converted& out,
+        std::string& error)>
         convert;
     // The output's path in `dir`, by default dir/name; it may change `out`'s name and note.
     std::function<std::string(const std::string& dir, Converted& out)> place;

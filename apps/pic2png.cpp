@@ -42,24 +42,24 @@ int main(int argc, char** argv)
     tool.usage = "[OPTION]... FILE.PIC...";
     tool.help = HELP;
     tool.max_input_bytes = 1 << 20; // far more than any picture of the suite
-    tool.option = [&](const std::string& arg, const char* value, bool& took_value,
-                      std::string& error) {
-        if (arg == "--aspect") {
-            options.aspect = true;
-            return 1;
-        }
-        if (arg != "--scale")
-            return 0;
-        char* end = nullptr;
-        const long n = value ? std::strtol(value, &end, 10) : 0;
-        if (!value || *value == '\0' || *end != '\0' || n < 1 || n > PNG_MAX_SCALE) {
-            error = "--scale needs a whole number from 1 to 10";
-            return -1;
-        }
-        options.scale = int(n);
-        took_value = true;
-        return 1;
-    };
+    tool.option
+        = [&](const std::string& arg, const char* value, bool& took_value, std::string& error) {
+              if (arg == "--aspect") {
+                  options.aspect = true;
+                  return 1;
+              }
+              if (arg != "--scale")
+                  return 0;
+              char* end = nullptr;
+              const long n = value ? std::strtol(value, &end, 10) : 0;
+              if (!value || *value == '\0' || *end != '\0' || n < 1 || n > PNG_MAX_SCALE) {
+                  error = "--scale needs a whole number from 1 to 10";
+                  return -1;
+              }
+              options.scale = int(n);
+              took_value = true;
+              return 1;
+          };
     tool.convert = [&](const std::string& path, const std::vector<uint8_t>& bytes, Converted& out,
                        std::string& error) {
         PcPicture picture;

@@ -105,7 +105,8 @@ int nearest_as_seen(int r, int g, int b)
         const int pr = int(rgb >> 16), pg = int((rgb >> 8) & 0xFF), pb = int(rgb & 0xFF);
         const long mean_r = (r + pr) / 2;
         const long dr = r - pr, dg = g - pg, db = b - pb;
-        const long d = (512 + mean_r) * dr * dr / 256 + 4 * dg * dg + (767 - mean_r) * db * db / 256;
+        const long d
+            = (512 + mean_r) * dr * dr / 256 + 4 * dg * dg + (767 - mean_r) * db * db / 256;
         if (d < best_distance) {
             best_distance = d;
             best = i;
@@ -366,7 +367,8 @@ bool decode_png(std::span<const uint8_t> file, DecodedPng& out, char (&why)[MESS
 {
     PngInput in { file };
     std::vector<png_bytep> rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, keep_error, ignore_warning);
+    png_structp png
+        = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, keep_error, ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -496,8 +498,8 @@ bool read_picture_file(
     case PIC_DECOMPRESSION_ERROR:
         break;
     }
-    return fail(error,
-        "its compressed picture is damaged (the programs say \"Decompression Error\")");
+    return fail(
+        error, "its compressed picture is damaged (the programs say \"Decompression Error\")");
 }
 
 std::vector<uint8_t> pic_file_bytes(const PcPicture& picture, PicFileState kept)
@@ -515,9 +517,9 @@ std::vector<uint8_t> pic_file_bytes(const PcPicture& picture, PicFileState kept)
 std::vector<uint8_t> screen_dump_bytes(const PcPicture& picture)
 {
     std::vector<uint8_t> out(SCREEN_DUMP_BYTES);
-    const uint8_t header[SCREEN_DUMP_HEADER_BYTES] = { SCREEN_DUMP_MARKER,
-        uint8_t(pc::VIDEO_SEGMENT & 0xFF), uint8_t(pc::VIDEO_SEGMENT >> 8), 0, 0,
-        uint8_t(PAGE_BYTES & 0xFF), uint8_t(PAGE_BYTES >> 8) };
+    const uint8_t header[SCREEN_DUMP_HEADER_BYTES]
+        = { SCREEN_DUMP_MARKER, uint8_t(pc::VIDEO_SEGMENT & 0xFF), uint8_t(pc::VIDEO_SEGMENT >> 8),
+              0, 0, uint8_t(PAGE_BYTES & 0xFF), uint8_t(PAGE_BYTES >> 8) };
     std::memcpy(out.data(), header, sizeof header);
     std::memcpy(out.data() + SCREEN_DUMP_HEADER_BYTES, picture.page.data(), PAGE_BYTES);
     out.back() = SCREEN_DUMP_END;
@@ -548,8 +550,8 @@ std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool
     return encode_indexed(w, h, rows, palette);
 }
 
-bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options,
-    PcPicture& out, std::string& error)
+bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,
+    std::string& error)
 {
     out = {};
     DecodedPng decoded;
@@ -567,7 +569,8 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
         bool hardware = w == PICTURE_WIDTH && h == PICTURE_HEIGHT && entries <= 16;
         for (size_t i = 0; i < entries && hardware; ++i) {
             const uint8_t* c = &decoded.palette_rgba[4 * i];
-            const int colour = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+            const int colour
+                = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
             hardware = c[3] == 255 && colour >= 0;
             out.palette[i] = uint8_t(std::max(colour, 0));
         }
@@ -608,7 +611,8 @@ bool read_whole_file(
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (out.size() + n > max_bytes) {
             std::fclose(f);
-            return fail(error, path + ": too big (more than " + std::to_string(max_bytes) + " bytes)");
+            return fail(
+                error, path + ": too big (more than " + std::to_string(max_bytes) + " bytes)");
         }
         out.insert(out.end(), buffer, buffer + n);
     }

@@ -70,7 +70,8 @@ std::vector<uint8_t> screen_dump_bytes(const PcPicture& picture);
 // picture is as the monitor showed it, 4:3, scale * 240 rows high: each line takes the
 // rows whose top edge falls on it, as the window stretches the picture, so every pixel
 // of the PNG is one pixel of the picture, never a blend.
-std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale = 1, bool aspect = false);
+std::vector<uint8_t> picture_png_bytes(
+    const PcPicture& picture, int scale = 1, bool aspect = false);
 
 // ---- PNG to picture ----------------------------------------------------------------------
 
@@ -87,8 +88,8 @@ struct ReductionOptions {
 // A 320 x 200 PNG of at most 16 indexed colours, each one of the hardware colours, keeps
 // its indices and gives its palette, so a PNG made from a picture comes back as it was.
 // False with `error` as libpng's reason for a PNG it cannot read.
-bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options,
-    PcPicture& out, std::string& error);
+bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,
+    std::string& error);
 
 // ---- files -------------------------------------------------------------------------------
 

@@ -98,7 +98,8 @@ Recovery recover_picture(const std::string& disk_dir)
     result.kind = n ? Recovery::SAVED : Recovery::FAILED;
     if (n)
         result.path
-            = (std::filesystem::path(disk_dir) / pc::numbered_name(RECOVERY_PREFIX, 2, n, "PIC")).string();
+            = (std::filesystem::path(disk_dir) / pc::numbered_name(RECOVERY_PREFIX, 2, n, "PIC"))
+                  .string();
     return result;
 }
 

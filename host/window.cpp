@@ -460,8 +460,8 @@ namespace {
             return;
         }
         // The window's title says where it went, for a while.
-        const std::string title = w.options.title + " - saved "
-            + std::filesystem::path(written).filename().string();
+        const std::string title
+            = w.options.title + " - saved " + std::filesystem::path(written).filename().string();
         SDL_SetWindowTitle(w.window, title.c_str());
         w.title_note_until_ms = ms_now() + TITLE_NOTE_MS;
     }
@@ -801,7 +801,7 @@ bool window_open(const WindowOptions& options, std::string& error)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL's own log lines are for its developers; what the user needs to know comes back
     // through the calls' results.
-    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) { }, nullptr);
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     int video = -1;
     quietly([&] { video = SDL_InitSubSystem(SDL_INIT_VIDEO); });
     if (video != 0) {

@@ -39,8 +39,8 @@ Bytes bytes_of(const std::filesystem::path& path)
 
 void write(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-        std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
@@ -59,8 +59,8 @@ protected:
 
     ToolRun run(const std::string& tool, const std::string& arguments) const
     {
-        const std::string command = "cd '" + dir.string() + "' && " + tool + " " + arguments
-            + " > out.txt 2> errors.txt";
+        const std::string command
+            = "cd '" + dir.string() + "' && " + tool + " " + arguments + " > out.txt 2> errors.txt";
         const int status = std::system(command.c_str());
         return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(dir / "out.txt"),
             text_of(dir / "errors.txt") };
@@ -73,9 +73,9 @@ protected:
 
 TEST_F(ConvertToolsTest, Pic2pngConvertsEachPictureAndNamesEveryFileItCannot)
 {
-    const Bytes cat = independent::write_file(1, 9, 160, 200,
-        [](int c, int r) { return uint8_t(c + r); }, { 0, 4, 2, 14, 1, 5, 3, 7, 8, 9, 10, 11, 12, 13, 6, 15 },
-        { 0, 0, 0, 0 });
+    const Bytes cat
+        = independent::write_file(1, 9, 160, 200, [](int c, int r) { return uint8_t(c + r); },
+            { 0, 4, 2, 14, 1, 5, 3, 7, 8, 9, 10, 11, 12, 13, 6, 15 }, { 0, 0, 0, 0 });
     write(dir / "CAT.PIC", cat);
     Bytes damaged = cat;
     damaged.resize(damaged.size() - 100);
@@ -107,8 +107,9 @@ TEST_F(ConvertToolsTest, Pic2pngConvertsEachPictureAndNamesEveryFileItCannot)
 
 TEST_F(ConvertToolsTest, Png2picWritesNamesTheProgramsLoadAndScreenDumpsOnRequest)
 {
-    const Bytes photo = png_maker::make_png(
-        { .width = 64, .height = 48 }, [](int x, int y) { return png_maker::Rgba { uint16_t(4 * x), uint16_t(5 * y), 90 }; });
+    const Bytes photo = png_maker::make_png({ .width = 64, .height = 48 }, [](int x, int y) {
+        return png_maker::Rgba { uint16_t(4 * x), uint16_t(5 * y), 90 };
+    });
     write(dir / "my holiday photo.png", photo);
     write(dir / "con.png", photo);
     write(dir / "bad.png", { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0 });

@@ -78,8 +78,8 @@ TEST(PictureConvertTest, PicturesGoToPngAndComeBackWithTheirPixelsAndPalette)
                 for (int col = 0; col < 160; ++col)
                     raw[size_t(independent::page_offset(col, r))] = c.byte(col, r);
         }
-        const Bytes file = independent::write_file(c.method, c.video_mode,
-            columns, 200, c.byte, c.palette, { 0, 0, 0, 0 }, false, raw);
+        const Bytes file = independent::write_file(
+            c.method, c.video_mode, columns, 200, c.byte, c.palette, { 0, 0, 0, 0 }, false, raw);
         const PcPicture read = read_or_fail(file);
         // The colour each pixel must show, from the test's own bytes.
         const auto index_at = [&](int x, int y) {
@@ -146,7 +146,8 @@ TEST(PictureConvertTest, AScreenDumpComesOutInTheStandardColoursAndBigPngsStaySh
     };
     for (const Shape& s : { Shape { 3, true, 960, 720 }, Shape { 2, false, 640, 400 } }) {
         SCOPED_TRACE(s.w);
-        const png_maker::Decoded seen = png_maker::decode(picture_png_bytes(picture, s.scale, s.aspect));
+        const png_maker::Decoded seen
+            = png_maker::decode(picture_png_bytes(picture, s.scale, s.aspect));
         ASSERT_EQ(seen.width, s.w);
         ASSERT_EQ(seen.height, s.h);
         EXPECT_TRUE(seen.indexed);
@@ -276,8 +277,9 @@ TEST(PictureConvertTest, APngOfAnotherShapeTakesItsPlaceOnTheFourToThreeScreen)
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes png = png_maker::make_png(
-            { .width = c.w, .height = c.h }, [](int, int) { return png_maker::Rgba { 255, 85, 85 }; });
+        const Bytes png = png_maker::make_png({ .width = c.w, .height = c.h }, [](int, int) {
+            return png_maker::Rgba { 255, 85, 85 };
+        });
         PcPicture p;
         std::string error;
         ASSERT_TRUE(picture_from_png(png, { .stretch = c.stretch }, p, error)) << error;
@@ -294,7 +296,9 @@ TEST(PictureConvertTest, APngOfAnotherShapeTakesItsPlaceOnTheFourToThreeScreen)
 TEST(PictureConvertTest, ErrorDiffusionKeepsAGreysBrightnessAndNearestColourGivesOne)
 {
     // sRGB 128 is 0.2158 in linear light: between dark grey (0.0908) and light grey (0.402).
-    const Bytes png = png_maker::make_png({}, [](int, int) { return png_maker::Rgba { 128, 128, 128 }; });
+    const Bytes png = png_maker::make_png({}, [](int, int) {
+        return png_maker::Rgba { 128, 128, 128 };
+    });
     const auto linear = [](uint32_t v) {
         const double c = v / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -329,7 +333,9 @@ TEST(PictureConvertTest, ErrorDiffusionKeepsAGreysBrightnessAndNearestColourGive
 
 TEST(PictureConvertTest, DamagedFilesAreRefusedWithAReason)
 {
-    const Bytes good_png = png_maker::make_png({}, [](int x, int) { return png_maker::Rgba { uint16_t(x), 0, 0 }; });
+    const Bytes good_png = png_maker::make_png({}, [](int x, int) {
+        return png_maker::Rgba { uint16_t(x), 0, 0 };
+    });
     const Bytes cut_png(good_png.begin(), good_png.begin() + long(good_png.size() / 2));
     Bytes bad_crc = good_png;
     bad_crc[40] ^= 0x5A; // inside the first IDAT chunk
@@ -354,9 +360,9 @@ TEST(PictureConvertTest, DamagedFilesAreRefusedWithAReason)
         const Bytes* file;
         const char* says;
     };
-    for (const Case& c : { Case { &cut_pic, "Premature End of File" },
-             Case { &short_body, "Decompression Error" }, Case { &short_dump, "too short" },
-             Case { &good_png, "a PNG picture" } }) {
+    for (const Case& c :
+        { Case { &cut_pic, "Premature End of File" }, Case { &short_body, "Decompression Error" },
+            Case { &short_dump, "too short" }, Case { &good_png, "a PNG picture" } }) {
         SCOPED_TRACE(c.says);
         PcPicture p;
         std::string error;

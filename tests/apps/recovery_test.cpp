@@ -64,7 +64,8 @@ protected:
         EXPECT_EQ(seen.palette, expected.palette);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(picture_index(seen, x, y), picture_index(expected, x, y)) << x << "," << y;
+                ASSERT_EQ(picture_index(seen, x, y), picture_index(expected, x, y))
+                    << x << "," << y;
     }
     std::vector<std::string> files() const
     {
@@ -220,7 +221,7 @@ TEST_F(RecoveryTest, NoFileForTheTitleABlankPictureOrOneSavedAndNeverOneReplaced
     r = recover_picture(disk.string());
     EXPECT_EQ(r.kind, Recovery::SAVED) << r.error;
     EXPECT_EQ(r.path, (disk / "RECOVR02.PIC").string());
-    EXPECT_EQ(file_bytes(disk / "recovr01.pic"), Bytes({ 'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i',
-                                                     'e', 'r', ' ', 'f', 'i', 'l', 'e' }));
+    EXPECT_EQ(file_bytes(disk / "recovr01.pic"),
+        Bytes({ 'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e' }));
     EXPECT_EQ(files(), (std::vector<std::string> { "ABC.PIC", "RECOVR02.PIC", "recovr01.pic" }));
 }

@@ -500,8 +500,10 @@ TEST_F(StorageSessionTest, APictureMadeFromAPngLoadsAsItWasMadeAndSavesTheSameBy
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             set_picture_index(own, x, y, (x / 20 + y / 25) % 16);
-    const std::vector<uint8_t> gradient = png_maker::make_png({ .width = 400, .height = 300 },
-        [](int x, int y) { return png_maker::Rgba { uint16_t(x * 255 / 399), uint16_t(y * 255 / 299), 128 }; });
+    const std::vector<uint8_t> gradient
+        = png_maker::make_png({ .width = 400, .height = 300 }, [](int x, int y) {
+              return png_maker::Rgba { uint16_t(x * 255 / 399), uint16_t(y * 255 / 299), 128 };
+          });
     struct Case {
         const char* what;
         std::vector<uint8_t> png;

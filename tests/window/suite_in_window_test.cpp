@@ -261,8 +261,8 @@ protected:
                     // server tells where the window's own top-left corner is on the screen.
                     if (Display* d = XOpenDisplay(display.c_str())) {
                         Window child = 0;
-                        XTranslateCoordinates(d, std::stoul(window_id), DefaultRootWindow(d), 0, 0,
-                            &x, &y, &child);
+                        XTranslateCoordinates(
+                            d, std::stoul(window_id), DefaultRootWindow(d), 0, 0, &x, &y, &child);
                         XCloseDisplay(d);
                     }
                     window_x = x;
@@ -1087,8 +1087,8 @@ bool window_manager_running(const std::string& display)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data)
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data)
             == Success
         && count == 1;
     if (data)
