@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 
+#include "apps/desktop_folders.h"
 #include "host/headless.h"
 #include "host/time_of_day.h"
 #include "input/pointer.h"
@@ -26,38 +27,34 @@
 
 namespace {
 
-constexpr const char* OPTIONS_HELP = "Options:\n"
-                                     "  --disk DIR          the folder that is the program's disk "
-                                     "(default: the current folder)\n"
-                                     "  --print-dir DIR     where prints go (default: the disk "
-                                     "folder)\n"
-                                     "  --scale N           picture size: N times 320 pixels wide, "
-                                     "1 to 10 (default 3)\n"
-                                     "  --fullscreen        start in full screen (F11 switches)\n"
-                                     "  --square-pixels     show the 320 x 200 picture 8:5 instead "
-                                     "of the monitor's 4:3\n"
-                                     "  --no-border         leave out the monitor's border around "
-                                     "the picture\n"
-                                     "  --headless          run with no window, under a script\n"
-                                     "  --script FILE       the script of a headless run "
-                                     "(docs/headless-scripts.md)\n"
-                                     "  --help              this text\n"
-                                     "  --version           the version\n"
-                                     "\n"
-                                     "In the window the mouse is the touch tablet's stylus: the "
-                                     "left button is tablet\n"
-                                     "button 0, the right one button 1. Alt with the keypad digits "
-                                     "types codes 128 to\n"
-                                     "255. F11 switches full screen. F12 saves the picture as "
-                                     "SHOTnnnn.PNG in the disk\n"
-                                     "folder; Shift+F12 saves it as the window shows it, border "
-                                     "and all (each\n"
-                                     "under the next free number).\n"
-                                     "\n"
-                                     "Exit codes: 0 and 1 are the program's own (1 asks for the "
-                                     "other program); 2 and\n"
-                                     "up say what went wrong, with a message (docs/exit-codes.md)."
-                                     "\n";
+// clang-format off
+constexpr const char* OPTIONS_HELP =
+    "Options:\n"
+    "  --disk DIR          the folder that is the program's disk (default: Pictavel in\n"
+    "                      your pictures folder; with --headless the current folder)\n"
+    "  --print-dir DIR     where prints go (default: the disk folder)\n"
+    "  --scale N           picture size: N times 320 pixels wide, 1 to 10 (default 3)\n"
+    "  --fullscreen        start in full screen (F11 switches)\n"
+    "  --square-pixels     show the 320 x 200 picture 8:5 instead of the monitor's 4:3\n"
+    "  --no-border         leave out the monitor's border around the picture\n"
+    "  --headless          run with no window, under a script\n"
+    "  --script FILE       the script of a headless run (docs/headless-scripts.md)\n"
+    "  --help              this text\n"
+    "  --version           the version\n"
+    "\n"
+    "In the window the mouse is the touch tablet's stylus. The button you click on the\n"
+    "title becomes the main one: it picks on the menus and draws. Space, or the other\n"
+    "button, goes from the menu to the picture and back; Esc leaves the picture too. The\n"
+    "menus' letters work as keys; Alt with the keypad digits types codes 128 to 255.\n"
+    "F11 switches between the window and full screen. F12 saves the picture as\n"
+    "SHOTnnnn.PNG in the disk folder (the window's title names it); Shift+F12 saves it as\n"
+    "the window shows it, border and all. Closing the window with a picture on the easel\n"
+    "saves it as RECOVRnn.PIC in the disk folder. pic2png and png2pic turn pictures into\n"
+    "PNG files and back; man pictavel and docs/user-guide.md tell the rest.\n"
+    "\n"
+    "Exit codes: 0 and 1 are the program's own (1 asks for the other program); 2 and\n"
+    "up say what went wrong, with a message (docs/exit-codes.md).\n";
+// clang-format on
 
 int bad(const AppDescription& app, const std::string& why)
 {
@@ -82,19 +79,14 @@ int exit_for_exception(const AppDescription& app)
     return host::EXIT_INTERNAL_ERROR;
 }
 
-bool is_folder(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
-
 } // namespace
 
 int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptions& out)
 {
     // The shipped title pictures are read from here when the user's folder has none, so the
     // user's folder never gets a file the user did not save.
-    out.machine.fallback_dir = PICTAVEL_ASSETS_DIR;
+    out.machine.fallback_dir = shipped_assets_folder(PICTAVEL_ASSETS_DIR);
+    bool disk_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -118,12 +110,13 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
                 return bad(app, arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "--disk") {
-                if (!is_folder(value))
-                    return bad(app, "--disk " + value + ": no such folder");
+                if (const std::string problem = folder_problem(value); !problem.empty())
+                    return bad(app, "--disk " + value + ": " + problem);
                 out.machine.disk_dir = value;
+                disk_given = true;
             } else if (arg == "--print-dir") {
-                if (!is_folder(value))
-                    return bad(app, "--print-dir " + value + ": no such folder");
+                if (const std::string problem = folder_problem(value); !problem.empty())
+                    return bad(app, "--print-dir " + value + ": " + problem);
                 out.machine.print_dir = value;
             } else if (arg == "--script") {
                 out.script = value;
@@ -144,6 +137,21 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
         return bad(app, "--headless needs --script FILE");
     if (!out.headless && !out.script.empty())
         return bad(app, "--script goes with --headless");
+    // In a window the pictures go to the user's pictures folder; a script works in the
+    // current folder unless told otherwise.
+    if (!disk_given && !out.headless) {
+        std::string error;
+        if (const std::string folder = pictures_folder(error); !folder.empty())
+            out.machine.disk_dir = folder;
+        else
+            std::fprintf(stderr,
+                "%s: the pictures folder cannot be made (%s): the disk is the current folder\n",
+                app.name, error.c_str());
+    }
+    if (const std::string problem = write_problem(out.machine.disk_dir); !problem.empty())
+        std::fprintf(stderr,
+            "%s: the disk folder %s cannot be written (%s): pictures cannot be saved there\n",
+            app.name, out.machine.disk_dir.c_str(), problem.c_str());
     return -1;
 }
 
@@ -186,6 +194,9 @@ int run_app_headless(const AppDescription& app, const AppOptions& options)
         = host::run_headless_file(app.entry, options.script, headless);
     if (!result.message.empty())
         std::fprintf(stderr, "%s: %s\n", app.name, result.message.c_str());
+    else if (result.exit_code == host::EXIT_STILL_RUNNING)
+        std::fprintf(stderr, "%s: the script ended while the program still ran (exit code %d)\n",
+            app.name, host::EXIT_STILL_RUNNING);
     return result.exit_code;
 }
 

@@ -70,20 +70,31 @@ TEST(PictavelAppTest, ExitCodeIsTheProgramsOrTellsHowTheScriptEnded)
         const char* what;
         std::string script;
         int exit_code;
-        const char* error; // part of what stderr says, or ""
+        std::string error; // what stderr says
+        std::string arguments = "";
     };
     const std::string to_menu = "wait 1500\nclick\nwait 1000\n";
+    const std::string script = (dir / "script.txt").string();
     const Case cases[] = {
         { "Exit to DOS", to_menu + "key I\nwait 800\nkey D\nwait 500\n", 0, "" },
         { "Exit to the show", to_menu + "key i\nwait 800\nkey p\nwait 500\n", 1, "" },
-        { "still running", to_menu + "key Space\nwait 500\nshot shot.png\n", 64, "" },
-        { "bad script", "wait 100\nglide 10 20\n", 2, "line 2" },
+        { "still running", to_menu + "key Space\nwait 500\nshot shot.png\n", 64,
+            "pictavel: the script ended while the program still ran (exit code 64)\n" },
+        { "bad script", "wait 100\nglide 10 20\n", 2, "pictavel: line 2: glide needs X Y MS\n" },
+        { "a disk that is a file", "wait 10\n", 2,
+            "pictavel: --disk " + script + ": a file, not a folder (see pictavel --help)\n",
+            "--disk " + script },
+        { "a disk that cannot be written", "wait 10\n", 64,
+            "pictavel: the disk folder /proc cannot be written (No such file or directory): "
+            "pictures cannot be saved there\n"
+            "pictavel: the script ended while the program still ran (exit code 64)\n",
+            "--disk /proc" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScriptRun run = run_pictavel(dir, c.script);
+        const ScriptRun run = run_pictavel(dir, c.script, c.arguments);
         EXPECT_EQ(run.exit_code, c.exit_code);
-        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors, c.error);
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "disk")) << "nothing saved, nothing written";

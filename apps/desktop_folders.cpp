@@ -1,0 +1,103 @@
+// The desktop's folders.
+#include "apps/desktop_folders.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+std::string pictures_folder_in_user_dirs(const std::string& text, const std::string& home)
+{
+    // Lines of the form XDG_PICTURES_DIR="$HOME/Bilder" or ="/an/absolute/path".
+    std::istringstream lines(text);
+    std::string line, found;
+    while (std::getline(lines, line)) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0)
+            continue;
+        const size_t start = at + key.size(), end = line.find('"', start);
+        if (end == std::string::npos)
+            continue;
+        std::string value = line.substr(start, end - start);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/')
+            found = value;
+    }
+    return found;
+}
+
+std::string pictures_folder(std::string& error)
+{
+    std::string folder = environment("PICTAVEL_PICTURES");
+    if (folder.empty()) {
+        const std::string home = environment("HOME");
+        std::string pictures = environment("XDG_PICTURES_DIR");
+        if (pictures.empty()) {
+            std::string config = environment("XDG_CONFIG_HOME");
+            if (config.empty())
+                config = home + "/.config";
+            std::ifstream in(config + "/user-dirs.dirs");
+            const std::string text { std::istreambuf_iterator<char>(in), {} };
+            pictures = pictures_folder_in_user_dirs(text, home);
+        }
+        if (pictures.empty())
+            pictures = home + "/Pictures";
+        folder = (fs::path(pictures) / "Pictavel").string();
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) {
+        error = folder + ": " + (ec ? ec.message() : "a file, not a folder");
+        return "";
+    }
+    return folder;
+}
+
+std::string folder_problem(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return "";
+    return fs::exists(path, ec) ? "a file, not a folder" : "no such folder";
+}
+
+std::string write_problem(const std::string& dir)
+{
+    std::string probe = (fs::path(dir) / ".pictavel-write-test-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
+std::string shipped_assets_folder(const std::string& built_in)
+{
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = executable.parent_path().parent_path() / "share" / "pictavel";
+        if (fs::is_regular_file(installed / "pvtitle", ec))
+            return installed.string();
+    }
+    return built_in;
+}
