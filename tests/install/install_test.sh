@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The suite installed as a user installs it: `cmake --install` into a temporary prefix, the
+# installed executables run (the paint program finding its title picture in the prefix, not
+# in the source tree), the desktop entry valid, every executable with its manual page; then
+# the Debian package from `cpack -G DEB`, installed with dpkg -i and removed again with
+# dpkg -r, where the test runs as root (as on CI) and no pictavel package is installed yet.
+# Usage: install_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd)
+expected_version=$2
+work=$(mktemp -d)
+installed_package=""
+cleanup() {
+    if [ -n "$installed_package" ]; then
+        dpkg -r pictavel >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "install test: $*" >&2
+    exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for e in pictavel pictavel-suite pic2png png2pic; do
+    [ -x "$prefix/bin/$e" ] || fail "bin/$e is not installed"
+    page="$prefix/share/man/man1/$e.1.gz"
+    [ -f "$page" ] || fail "no manual page for $e"
+    # The page sets without a warning, and its NAME line names the executable.
+    warnings=$(gzip -dc "$page" | groff -man -ww -z -Tutf8 2>&1)
+    [ -z "$warnings" ] || fail "$e(1): $warnings"
+    gzip -dc "$page" | groff -man -Tascii 2>/dev/null | col -b | grep -Eq "^ *$e +- " \
+        || fail "$e(1) names another program"
+done
+for size in 16 32 48 64 128 256; do
+    [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/pictavel.png" ] \
+        || fail "no ${size}x${size} icon"
+done
+entry="$prefix/share/applications/pictavel.desktop"
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+grep -q "^Exec=pictavel-suite$" "$entry" || fail "the desktop entry starts something else"
+
+version=$("$prefix/bin/pictavel" --version)
+[ "$version" = "pictavel $expected_version" ] || fail "pictavel --version says '$version'"
+
+# pic2png converts the installed title picture.
+"$prefix/bin/pic2png" -o "$work/png" "$prefix/share/pictavel/pvtitle" || fail "pic2png failed"
+[ "$(head -c 8 "$work/png/pvtitle.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] \
+    || fail "pic2png wrote no PNG"
+
+# The installed paint program shows the installed title, and still does when that one is
+# made another picture, which the source tree's title is not.
+mkdir -p "$work/disk"
+printf 'wait 1500\ndump title.bin\n' >"$work/script.txt"
+show_title() {
+    "$prefix/bin/pictavel" --headless --script "$work/script.txt" --disk "$work/disk" \
+        2>/dev/null || true
+}
+show_title
+cmp -s <(tail -c +8 "$prefix/share/pictavel/pvtitle" | head -c 32768) "$work/title.bin" \
+    || fail "the installed pictavel does not show the installed title picture"
+{
+    head -c 7 "$prefix/share/pictavel/pvtitle"
+    head -c 32768 /dev/zero | tr '\0' '\021'
+    printf '\032'
+} >"$work/changed"
+cp "$work/changed" "$prefix/share/pictavel/pvtitle"
+show_title
+cmp -s <(head -c 32768 /dev/zero | tr '\0' '\021') "$work/title.bin" \
+    || fail "the installed pictavel reads its title from somewhere else than its prefix"
+
+# The Debian package.
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack -G DEB failed"
+deb=$(ls "$work"/package/pictavel_*.deb)
+contents=$(dpkg-deb --contents "$deb")
+for f in ./usr/bin/pictavel-suite ./usr/bin/pic2png ./usr/share/applications/pictavel.desktop \
+    ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz; do
+    grep -q " $f$" <<<"$contents" || fail "the package lacks $f"
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install test: not root, so the package is not installed here" >&2
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' pictavel 2>/dev/null | grep -q "install ok installed"; then
+    echo "install test: a pictavel package is installed already; it is left alone" >&2
+    exit 77
+fi
+# Another run of this test may hold dpkg's lock for a moment.
+for attempt in $(seq 1 30); do
+    if dpkg -i "$deb" >"$work/dpkg.txt" 2>&1; then
+        installed_package=yes
+        break
+    fi
+    grep -qi "lock" "$work/dpkg.txt" || {
+        cat "$work/dpkg.txt" >&2
+        fail "dpkg -i failed"
+    }
+    sleep 2
+done
+[ -n "$installed_package" ] || fail "dpkg stayed locked"
+[ "$(/usr/bin/pictavel --version)" = "$version" ] || fail "the packaged pictavel says another version"
+/usr/bin/pic2png -o "$work/from-package" /usr/share/pictavel/pstitle || fail "the packaged pic2png failed"
+[ -f "$work/from-package/pstitle.png" ] || fail "the packaged pic2png wrote nothing"
+dpkg -r pictavel >/dev/null
+installed_package=""
+[ ! -e /usr/bin/pictavel ] || fail "dpkg -r left /usr/bin/pictavel behind"
+echo "install test: installed, run and removed"
