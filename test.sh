@@ -7,13 +7,31 @@ cd "$(dirname "$0")"
 ./scripts/install-packages.sh
 ./scripts/check-format.sh
 jobs=$(nproc)
+# Every pass runs to its end, failed tests or not; the last line adds them all up.
+passed=0 failed=0 status=0
+run_tests() {
+    local log
+    log=$(mktemp)
+    ctest "$@" 2>&1 | tee "$log" || status=1
+    local summary
+    summary=$(grep -Eo '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+    rm -f "$log"
+    if [ -n "$summary" ]; then
+        local f t
+        read -r f _ _ _ _ t <<<"$summary"
+        failed=$((failed + f))
+        passed=$((passed + t - f))
+    fi
+}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVEL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+run_tests --test-dir build -j "$jobs" --output-on-failure
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPICTAVEL_SANITIZE=ON -DPICTAVEL_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize -j "$jobs" --output-on-failure -LE window
+run_tests --test-dir build-sanitize -j "$jobs" --output-on-failure -LE window
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
     -DPICTAVEL_SANITIZE=ON -DPICTAVEL_WERROR=ON >/dev/null
 cmake --build build-clang -j "$jobs"
-ctest --test-dir build-clang -j "$jobs" --output-on-failure -L fuzz
+run_tests --test-dir build-clang -j "$jobs" --output-on-failure -L fuzz
+echo "$passed passed, $failed failed"
+exit "$status"
