@@ -1066,6 +1066,7 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
         { "show_back", &back }, { "show_exit", &show_exit }, { "paint_again", &paint_again } });
     ASSERT_TRUE(code.has_value()) << "the suite did not end";
     EXPECT_EQ(*code, 0);
+}
 
 // The window's name as the X server has it.
 std::string window_name(const std::string& id)
