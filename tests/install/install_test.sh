@@ -24,15 +24,15 @@ fail() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for e in pictavel pictavel-suite pic2png png2pic; do
+for e in pictavel slidora pictavel-suite pic2png png2pic; do
     [ -x "$prefix/bin/$e" ] || fail "bin/$e is not installed"
     page="$prefix/share/man/man1/$e.1.gz"
     [ -f "$page" ] || fail "no manual page for $e"
     # The page sets without a warning, and its NAME line names the executable.
     warnings=$(gzip -dc "$page" | groff -man -ww -z -Tutf8 2>&1)
     [ -z "$warnings" ] || fail "$e(1): $warnings"
-    gzip -dc "$page" | groff -man -Tascii 2>/dev/null | col -b | grep -Eq "^ *$e +- " \
-        || fail "$e(1) names another program"
+    shown=$(gzip -dc "$page" | groff -man -Tascii 2>/dev/null | col -b)
+    grep -Eq "^ *$e +- " <<<"$shown" || fail "$e(1) names another program"
 done
 for size in 16 32 48 64 128 256; do
     [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/pictavel.png" ] \
@@ -75,7 +75,7 @@ cmp -s <(head -c 32768 /dev/zero | tr '\0' '\021') "$work/title.bin" \
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack -G DEB failed"
 deb=$(ls "$work"/package/pictavel_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/pictavel-suite ./usr/bin/pic2png ./usr/share/applications/pictavel.desktop \
+for f in ./usr/bin/pictavel-suite ./usr/bin/slidora ./usr/bin/pic2png ./usr/share/applications/pictavel.desktop \
     ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz; do
     grep -q " $f$" <<<"$contents" || fail "the package lacks $f"
 done
@@ -83,7 +83,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "install test: not root, so the package is not installed here" >&2
     exit 77
 fi
-if dpkg-query -W -f='${Status}' pictavel 2>/dev/null | grep -q "install ok installed"; then
+package_status=$(dpkg-query -W -f='${Status}' pictavel 2>/dev/null || true)
+if [ "$package_status" = "install ok installed" ]; then
     echo "install test: a pictavel package is installed already; it is left alone" >&2
     exit 77
 fi
