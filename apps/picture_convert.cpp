@@ -534,9 +534,13 @@ std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool
     std::vector<uint8_t> rows(stride * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         // Row y shows the line under its top edge, column x the pixel under its left edge,
-        // as the window scales the picture.
+        // as the window scales the picture. At the picture's own size a row is its line.
         const int line = y * PICTURE_HEIGHT / h;
         uint8_t* row = rows.data() + size_t(y) * stride;
+        if (w == PICTURE_WIDTH) {
+            std::memcpy(row, picture.page.data() + offset_of(0, line), LINE_BYTES);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const int index = picture_index(picture, x * PICTURE_WIDTH / w, line);
             row[x / 2] |= uint8_t(x & 1 ? index : index << 4);
@@ -577,9 +581,12 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
         for (size_t i = 0; i < decoded.pixels.size() && hardware; ++i)
             hardware = decoded.pixels[i] < entries;
         if (hardware) {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    set_picture_index(out, x, y, decoded.pixels[size_t(y) * size_t(w) + size_t(x)]);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* index = decoded.pixels.data() + size_t(y) * size_t(w);
+                uint8_t* line = out.page.data() + offset_of(0, y);
+                for (int x = 0; x < w; x += 2)
+                    line[x / 2] = uint8_t(index[x] << 4 | index[x + 1]);
+            }
             return true;
         }
         out.palette = standard_palette;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/picture_kinds.h"
+#include "bench/png_baseline.h"
 #include "core/entry.h"
 #include "core/paint_main.h"
 #include "core/program.h"
@@ -23,6 +24,8 @@
 #include "picfile/pic_codec.h"
 
 namespace {
+
+using namespace png_baseline;
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
@@ -41,76 +44,6 @@ Bytes rows_of(const Bytes& page)
     for (int y = 0; y < 200; ++y)
         std::memcpy(&rows[size_t(y) * 160], &page[video.row_offset[y]], 160);
     return rows;
-}
-
-struct PngOut {
-    Bytes bytes;
-};
-void png_write_to(png_structp png, png_bytep data, png_size_t n)
-{
-    auto* out = static_cast<PngOut*>(png_get_io_ptr(png));
-    out->bytes.insert(out->bytes.end(), data, data + n);
-}
-void png_flush_nothing(png_structp) { }
-
-Bytes png_encode(const Bytes& rows)
-{
-    PngOut out;
-    out.bytes.reserve(40'000);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, png_write_to, png_flush_nothing);
-    png_set_IHDR(png, info, 320, 200, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i)
-        palette[i] = { png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 8) };
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < 200; ++y)
-        png_write_row(png, &rows[size_t(y) * 160]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out.bytes;
-}
-
-struct PngIn {
-    const Bytes* bytes;
-    size_t at = 0;
-};
-void png_read_from(png_structp png, png_bytep data, png_size_t n)
-{
-    auto* in = static_cast<PngIn*>(png_get_io_ptr(png));
-    std::memcpy(data, in->bytes->data() + in->at, n);
-    in->at += n;
-}
-
-void png_decode(const Bytes& file, Bytes& rows)
-{
-    PngIn in { &file };
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_read_fn(png, &in, png_read_from);
-    png_read_info(png, info);
-    for (int y = 0; y < 200; ++y)
-        png_read_row(png, &rows[size_t(y) * 160], nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-}
-
-// Seconds per call of `op`, over enough calls to take about 50 ms.
-template <typename Op> double seconds_per_call(const Op& op)
-{
-    int n = 1;
-    for (;;) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < n; ++i)
-            op();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s > 0.05)
-            return s / n;
-        n *= 2;
-    }
 }
 
 void report(
