@@ -3,8 +3,6 @@
 // black ground and scaled as the monitor showed it (each line 1.2 pixels tall) to the
 // usual icon sizes. `make_icons DIR` writes DIR/NxN/pictavel.png for N = 16, 32, 48, 64,
 // 128 and 256; the build makes them, and the install puts them into the icon theme.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "apps/picture_convert.h"
 #include "apps/title_pictures.h"
+#include "host/png_file.h"
 
 namespace {
 
@@ -70,22 +69,11 @@ std::vector<uint8_t> icon(int size)
 
 bool write_rgba_png(const std::string& path, int size, const std::vector<uint8_t>& rgba)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(size);
-    image.height = png_uint_32(size);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr))
-        return false;
-    std::vector<uint8_t> file(bytes);
-    if (!png_image_write_to_memory(&image, file.data(), &bytes, 0, rgba.data(), 0, nullptr))
-        return false;
-    file.resize(bytes);
+    std::vector<uint8_t> file;
     std::string error;
-    if (!pc::write_file_whole(path, file, error)) {
-        std::fprintf(stderr, "make_icons: %s\n", error.c_str());
+    if (!host::encode_rgba_png(size, size, rgba.data(), file, &error)
+        || !pc::write_file_whole(path, file, error)) {
+        std::fprintf(stderr, "make_icons: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

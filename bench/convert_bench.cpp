@@ -16,6 +16,7 @@
 
 #include "apps/picture_convert.h"
 #include "bench/png_baseline.h"
+#include "host/png_file.h"
 
 namespace {
 
@@ -86,17 +87,8 @@ Bytes photograph(int n)
             p[1] = uint8_t(std::lround(255 * std::min(g, 1.0)));
             p[2] = uint8_t(std::lround(255 * std::min(b, 1.0)));
         }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = w;
-    image.height = h;
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t bytes = 0;
-    png_image_write_to_memory(&image, nullptr, &bytes, 0, rgb.data(), 0, nullptr);
-    Bytes file(bytes);
-    png_image_write_to_memory(&image, file.data(), &bytes, 0, rgb.data(), 0, nullptr);
-    file.resize(bytes);
+    Bytes file;
+    host::encode_png({ w, h, rgb }, file);
     return file;
 }
 

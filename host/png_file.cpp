@@ -23,19 +23,20 @@ namespace {
 
     // An 8-bit RGB picture as the bytes of a PNG file, encoded in memory: the first call
     // measures, the second encodes into a buffer of that size.
-    bool encode_rgb_png(
-        int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out, std::string* error)
+    bool encode_rgb_png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out,
+        std::string* error, png_uint_32 format = PNG_FORMAT_RGB)
     {
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
         image.width = png_uint_32(width);
         image.height = png_uint_32(height);
-        image.format = PNG_FORMAT_RGB;
+        image.format = format;
         png_alloc_size_t bytes = 0;
-        if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgb, width * 3, nullptr)) {
+        const png_int_32 stride = png_int_32(PNG_IMAGE_ROW_STRIDE(image));
+        if (png_image_write_to_memory(&image, nullptr, &bytes, 0, rgb, stride, nullptr)) {
             out.resize(bytes);
-            if (png_image_write_to_memory(&image, out.data(), &bytes, 0, rgb, width * 3, nullptr)) {
+            if (png_image_write_to_memory(&image, out.data(), &bytes, 0, rgb, stride, nullptr)) {
                 out.resize(bytes);
                 return true;
             }
@@ -71,6 +72,12 @@ bool encode_frame_png(const pc::Frame& frame, std::vector<uint8_t>& out, std::st
 bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string* error)
 {
     return write_rgb_png(path, FRAME_WIDTH, FRAME_HEIGHT, &frame.rgb[0][0][0], error);
+}
+
+bool encode_rgba_png(
+    int width, int height, const uint8_t* rgba, std::vector<uint8_t>& out, std::string* error)
+{
+    return encode_rgb_png(width, height, rgba, out, error, PNG_FORMAT_RGBA);
 }
 
 bool encode_png(const RgbImage& image, std::vector<uint8_t>& out, std::string* error)

@@ -31,6 +31,10 @@ bool read_png(const std::string& path, RgbImage& out, std::string* error = nullp
 // `image` as the bytes of an 8-bit RGB PNG file.
 bool encode_png(const RgbImage& image, std::vector<uint8_t>& out, std::string* error = nullptr);
 
+// Rows of 8-bit RGBA pixels, straight alpha (the icon), as the bytes of a PNG file.
+bool encode_rgba_png(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& out,
+    std::string* error = nullptr);
+
 // Writes `image` as an 8-bit RGB PNG, whole or not at all; false (with `error` set) when it
 // cannot be written.
 bool write_png(const std::string& path, const RgbImage& image, std::string* error = nullptr);

@@ -339,6 +339,19 @@ protected:
         }
     }
 
+    // Once the title is up: a click on it, the menu, Space, and the stroke of drag_stroke.
+    void click_the_title_and_draw_a_stroke()
+    {
+        std::this_thread::sleep_for(1'000ms);
+        xdotool("mousemove " + at(300, 160));
+        std::this_thread::sleep_for(200ms);
+        xdotool("click 1");
+        std::this_thread::sleep_for(1'000ms);
+        xdotool("key space");
+        std::this_thread::sleep_for(500ms);
+        drag_stroke();
+    }
+
     // What a window manager's close button does: asks the window to close.
     void ask_window_to_close()
     {
@@ -745,16 +758,8 @@ TEST_F(SuiteInWindowTest, APictureSavedErasedAndLoadedFromTheIndexComesBack)
     constexpr uint32_t GREEN = 0x00AA00, RED = 0xAA0000, BROWN = 0xAA5500;
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
     ASSERT_TRUE(find_window());
-    std::this_thread::sleep_for(1'000ms);
-    xdotool("mousemove " + at(300, 160));
-    std::this_thread::sleep_for(200ms);
-    xdotool("click 1");
-    std::this_thread::sleep_for(1'000ms);
-
     // A stroke in picture mode, then the menu again.
-    xdotool("key space");
-    std::this_thread::sleep_for(500ms);
-    drag_stroke();
+    click_the_title_and_draw_a_stroke();
     xdotool("mousemove " + at(305, 184));
     std::this_thread::sleep_for(300ms);
     xdotool("key space");
@@ -1162,14 +1167,7 @@ TEST_F(SuiteInWindowTest, ClosingTheWindowMidPictureLeavesTheRecoveryFile)
     const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() }, -1, errors);
     ASSERT_TRUE(find_window());
-    std::this_thread::sleep_for(1'000ms);
-    xdotool("mousemove " + at(300, 160));
-    std::this_thread::sleep_for(200ms);
-    xdotool("click 1");
-    std::this_thread::sleep_for(1'000ms);
-    xdotool("key space");
-    std::this_thread::sleep_for(500ms);
-    drag_stroke();
+    click_the_title_and_draw_a_stroke();
     xdotool("mousemove " + at(60, 40)); // the crosshair on the picture, away from the stroke
     std::this_thread::sleep_for(500ms);
     ask_window_to_close();
