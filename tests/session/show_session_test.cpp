@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/picture_convert.h"
 #include "core/program.h"
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "show/show_main.h"
+#include "tests/apps/png_maker.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {
@@ -557,4 +559,30 @@ TEST_F(ShowSessionTest, AMissingOrDamagedPictureShowsItsMessageOverTheMenuAndThe
         EXPECT_TRUE(menu_shown());
     }
     EXPECT_EQ(next_picture(-1, 2'100), 0) << "the show goes on with A";
+}
+
+// What png2pic makes is shown by the picture show pixel for pixel, in its palette.
+TEST_F(ShowSessionTest, APictureMadeFromAPngIsShownAsItWasMade)
+{
+    const std::vector<uint8_t> png
+        = png_maker::make_png({ .width = 500, .height = 300 }, [](int x, int y) {
+              return png_maker::Rgba { uint16_t(x / 2), uint16_t(y * 255 / 299), 40 };
+          });
+    PcPicture made;
+    std::string error;
+    ASSERT_TRUE(picture_from_png(png, {}, made, error)) << error;
+    made.palette = { 0, 9, 2, 11, 4, 13, 6, 15, 8, 1, 10, 3, 12, 5, 14, 7 }; // a palette of its own
+    const std::vector<uint8_t> file = pic_file_bytes(made);
+    std::ofstream(disk / "MADE.PIC", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    start_show();
+    ASSERT_TRUE(list_is({ "MADE" }));
+    key("r", 300);
+    key("Space", 1'000);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            wrong += pixel(x, y) != picture_index(made, x, y);
+    EXPECT_EQ(wrong, 0) << "pixels shown otherwise than made";
+    EXPECT_EQ(raster.picture_palette, made.palette);
 }
