@@ -164,22 +164,22 @@ namespace {
 // The hardware colours a PNG of each kind can hold exactly, as its samples.
 struct PngCase {
     const char* what;
-    png_maker::PngSpec spec;
+    png_maker::PngLayout layout;
     std::vector<int> colours; // hardware colours the samples stand for
     bool keeps_indices = false; // a 320 x 200 PNG of 16 hardware colours keeps its indices
 };
 
 png_maker::Rgba sample_for(const PngCase& c, int colour, int entry)
 {
-    const int depth = c.spec.bit_depth;
+    const int depth = c.layout.bit_depth;
     const uint32_t rgb = RGBI[colour];
     const auto at_depth = [&](uint32_t v8) {
         return uint16_t(depth == 16 ? v8 * 257 : depth == 8 ? v8 : v8 * ((1u << depth) - 1) / 255);
     };
-    if (c.spec.colour_type == PNG_COLOR_TYPE_PALETTE)
+    if (c.layout.colour_type == PNG_COLOR_TYPE_PALETTE)
         return { uint16_t(entry), 0, 0, 0 };
     const uint16_t full = uint16_t((1u << depth) - 1);
-    if (!(c.spec.colour_type & PNG_COLOR_MASK_COLOR))
+    if (!(c.layout.colour_type & PNG_COLOR_MASK_COLOR))
         return { at_depth(rgb & 0xFF), 0, 0, full };
     return { at_depth(rgb >> 16), at_depth((rgb >> 8) & 0xFF), at_depth(rgb & 0xFF), full };
 }
@@ -202,7 +202,7 @@ TEST(PictureConvertTest, EveryColourTypeAndBitDepthComesInAsTheColoursItShows)
     std::vector<int> many; // 256 entries, each a hardware colour
     for (int i = 0; i < 256; ++i)
         many.push_back(i * 5 % 16);
-    using S = png_maker::PngSpec;
+    using S = png_maker::PngLayout;
     // clang-format off
     std::vector<PngCase> cases = {
         {"grey, 1 bit", S{.colour_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 1}, {0, 15}},
@@ -228,8 +228,8 @@ TEST(PictureConvertTest, EveryColourTypeAndBitDepthComesInAsTheColoursItShows)
         const int n = int(c.colours.size());
         // Blocks of 8 x 8 pixels, each entry of the list in turn.
         const auto entry_at = [n](int x, int y) { return (x / 8 + y / 8 * 3) % n; };
-        const bool alpha = c.spec.colour_type & PNG_COLOR_MASK_ALPHA;
-        const Bytes png = png_maker::make_png(c.spec, [&](int x, int y) {
+        const bool alpha = c.layout.colour_type & PNG_COLOR_MASK_ALPHA;
+        const Bytes png = png_maker::make_png(c.layout, [&](int x, int y) {
             png_maker::Rgba s = sample_for(c, c.colours[size_t(entry_at(x, y))], entry_at(x, y));
             if (alpha && x < 16)
                 s.a = 0; // transparent: colour 0 shows through

@@ -21,7 +21,7 @@ struct Rgba {
 // file's bit depth (grey in r).
 using Sample = std::function<Rgba(int x, int y)>;
 
-struct PngSpec {
+struct PngLayout {
     int width = 320, height = 200;
     int colour_type = PNG_COLOR_TYPE_RGB;
     int bit_depth = 8;
@@ -38,43 +38,43 @@ inline void flush(png_structp) { }
 
 // The samples of one row packed as the PNG keeps them: big-endian 16-bit samples,
 // sub-byte samples from the high bits.
-inline std::vector<uint8_t> pack_row(const PngSpec& spec, const Sample& sample, int y)
+inline std::vector<uint8_t> pack_row(const PngLayout& layout, const Sample& sample, int y)
 {
-    const int channels = spec.colour_type == PNG_COLOR_TYPE_RGB ? 3
-        : spec.colour_type == PNG_COLOR_TYPE_RGB_ALPHA          ? 4
-        : spec.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA         ? 2
-                                                                : 1;
-    std::vector<uint8_t> row(size_t((spec.width * channels * spec.bit_depth + 7) / 8), 0);
+    const int channels = layout.colour_type == PNG_COLOR_TYPE_RGB ? 3
+        : layout.colour_type == PNG_COLOR_TYPE_RGB_ALPHA          ? 4
+        : layout.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA         ? 2
+                                                                  : 1;
+    std::vector<uint8_t> row(size_t((layout.width * channels * layout.bit_depth + 7) / 8), 0);
     size_t bit = 0;
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < layout.width; ++x) {
         const Rgba s = sample(x, y);
         const uint16_t values[4] = { s.r, channels >= 3 ? s.g : s.a, s.b, s.a };
         for (int c = 0; c < channels; ++c) {
             const uint32_t v = values[c];
-            if (spec.bit_depth == 16) {
+            if (layout.bit_depth == 16) {
                 row[bit / 8] = uint8_t(v >> 8);
                 row[bit / 8 + 1] = uint8_t(v);
-            } else if (spec.bit_depth == 8) {
+            } else if (layout.bit_depth == 8) {
                 row[bit / 8] = uint8_t(v);
             } else {
-                row[bit / 8] |= uint8_t(v << (8 - spec.bit_depth - bit % 8));
+                row[bit / 8] |= uint8_t(v << (8 - layout.bit_depth - bit % 8));
             }
-            bit += size_t(spec.bit_depth);
+            bit += size_t(layout.bit_depth);
         }
     }
     return row;
 }
 
-inline std::vector<uint8_t> make_png(const PngSpec& spec, const Sample& sample)
+inline std::vector<uint8_t> make_png(const PngLayout& layout, const Sample& sample)
 {
     std::vector<std::vector<uint8_t>> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(pack_row(spec, sample, y));
+    for (int y = 0; y < layout.height; ++y)
+        rows.push_back(pack_row(layout, sample, y));
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
         pointers.push_back(row.data());
     std::vector<uint8_t> out;
-    out.reserve(size_t(spec.width) * size_t(spec.height) * 8 + 4'096);
+    out.reserve(size_t(layout.width) * size_t(layout.height) * 8 + 4'096);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -82,11 +82,11 @@ inline std::vector<uint8_t> make_png(const PngSpec& spec, const Sample& sample)
         return {};
     }
     png_set_write_fn(png, &out, append, flush);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth,
-        spec.colour_type, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bit_depth,
+        layout.colour_type, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colour_type == PNG_COLOR_TYPE_PALETTE)
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (layout.colour_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
     png_write_info(png, info);
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
