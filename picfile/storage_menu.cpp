@@ -46,11 +46,6 @@ constexpr uint32_t INDEX_STORAGE_BYTES = TRANSFER_AREA_BYTES + INDEX_SLOTS * NAM
 constexpr uint32_t INDEX_STORAGE_OFFSET = TOOL_STACK_POSITION - INDEX_STORAGE_BYTES;
 static_assert(INDEX_STORAGE_OFFSET >= MENU_COPY_END);
 
-constexpr PanelRecord text_line(int16_t x, int16_t y, uint8_t flags, const char* label)
-{
-    return { .x0 = x, .y0 = y, .flags = flags, .label = label, .draw = draw_text_record };
-}
-
 // An action line: the whole width is its touch rectangle, its text at `text_x`.
 constexpr PanelRecord action_line(int16_t y0, int16_t y1, int16_t text_x, uint8_t colour,
     const char* keys, const char* label, void (*handler)(PanelRecord&))
