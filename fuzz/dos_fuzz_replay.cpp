@@ -9,8 +9,9 @@
 
 namespace {
 
-// Hand-made inputs: create, write and close a file; unsafe names; a fault mid-write with
-// each answer of the critical-error routine; a full disk; a session ending mid-save.
+// Hand-made inputs, each run from every start of the folder: create, write and close a
+// file; unsafe names; a fault mid-write with each answer of the critical-error routine; a
+// full disk; a session ending mid-save.
 // clang-format off
 const std::vector<std::vector<uint8_t>> SEEDS = {
     {0, 2, 0, 'P', 0, 'X', 0, 4, 1, 5, 9, 1, 2, 3, 4, 5, 6, 7, 8, 2, 5},
@@ -27,12 +28,53 @@ const std::vector<std::vector<uint8_t>> SEEDS = {
 
 constexpr int RANDOM_INPUTS = 3'000;
 
+// The first byte of an input picks what the folder holds at the start: four groups.
+constexpr int FOLDER_STARTS = 16;
+
+// For each name a planted entry has: create it, write and close; open it for writing, write
+// and close; search for it; delete it.
+std::vector<std::vector<uint8_t>> planted_name_seeds()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const char* name : { "UPPER.PIC", "upper", "Upper.Pic", "lower.pic", "LINK.PIC", "UP",
+             "DANGLE", "LOOP.PIC", "KEEP", "FOLDER.PIC", "SUB", "INSIDE.PIC", "LOCKED.PIC",
+             "TWO.DOTS", "PICTURE" }) {
+        const uint8_t p = dos_fuzz_name_piece(name);
+        const uint8_t pic = dos_fuzz_name_piece(".PIC");
+        // clang-format off
+        seeds.push_back({
+            0, 1, p, 0,                        // create NAME
+            4, 1, 5, 1, 1, 2, 3, 4, 5, 6, 7, 8, // write 16 bytes to handle 5
+            2, 5,                               // close it
+            0, 2, p, pic, 0,                    // create NAME.PIC
+            2, 5,
+            1, 2, 1, p, 0,                      // open NAME for reading and writing
+            4, 1, 5, 2, 9, 9, 9, 9, 9, 9, 9, 9,
+            2, 5,
+            8, 0, 6, 1, p, 0, 7,                // search for NAME, then on
+            5, 1, p, 0,                         // delete NAME
+            5, 2, p, pic, 0,                    // delete NAME.PIC
+        });
+        // clang-format on
+    }
+    return seeds;
+}
+
 } // namespace
 
 int main()
 {
-    for (const auto& seed : SEEDS)
-        dos_fuzz_one(seed.data(), seed.size());
+    std::vector<std::vector<uint8_t>> all = SEEDS;
+    for (auto& seed : planted_name_seeds())
+        all.push_back(seed);
+    int seeds = 0;
+    for (int start = 0; start < FOLDER_STARTS; ++start)
+        for (const auto& seed : all) {
+            std::vector<uint8_t> input = { uint8_t(start) };
+            input.insert(input.end(), seed.begin(), seed.end());
+            dos_fuzz_one(input.data(), input.size());
+            ++seeds;
+        }
     std::mt19937 random(20'240'601);
     std::vector<uint8_t> input;
     for (int i = 0; i < RANDOM_INPUTS; ++i) {
@@ -41,7 +83,7 @@ int main()
             b = uint8_t(random());
         dos_fuzz_one(input.data(), input.size());
     }
-    std::printf(
-        "dos fuzz replay: %zu seeds and %d random inputs held\n", SEEDS.size(), RANDOM_INPUTS);
+    std::printf("dos fuzz replay: %d seeded inputs and %d random inputs held\n", seeds,
+        RANDOM_INPUTS);
     return 0;
 }
