@@ -166,7 +166,8 @@ void plant(const PlantedEntry& p)
     case Planted::READ_ONLY_FILE:
         std::ofstream(path, std::ios::binary) << p.what;
         if (p.kind == Planted::READ_ONLY_FILE)
-            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(
+                path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         break;
     case Planted::LINK:
         fs::create_symlink(std::string(p.what), path);

@@ -36,9 +36,9 @@ constexpr int FOLDER_STARTS = 16;
 std::vector<std::vector<uint8_t>> planted_name_seeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
-    for (const char* name : { "UPPER.PIC", "upper", "Upper.Pic", "lower.pic", "LINK.PIC", "UP",
-             "DANGLE", "LOOP.PIC", "KEEP", "FOLDER.PIC", "SUB", "INSIDE.PIC", "LOCKED.PIC",
-             "TWO.DOTS", "PICTURE" }) {
+    for (const char* name :
+        { "UPPER.PIC", "upper", "Upper.Pic", "lower.pic", "LINK.PIC", "UP", "DANGLE", "LOOP.PIC",
+            "KEEP", "FOLDER.PIC", "SUB", "INSIDE.PIC", "LOCKED.PIC", "TWO.DOTS", "PICTURE" }) {
         const uint8_t p = dos_fuzz_name_piece(name);
         const uint8_t pic = dos_fuzz_name_piece(".PIC");
         // clang-format off
@@ -83,7 +83,7 @@ int main()
             b = uint8_t(random());
         dos_fuzz_one(input.data(), input.size());
     }
-    std::printf("dos fuzz replay: %d seeded inputs and %d random inputs held\n", seeds,
-        RANDOM_INPUTS);
+    std::printf(
+        "dos fuzz replay: %d seeded inputs and %d random inputs held\n", seeds, RANDOM_INPUTS);
     return 0;
 }
