@@ -261,7 +261,8 @@ namespace {
         bool parse_disk()
         {
             constexpr const char* USAGE
-                = "disk needs readonly, notready, full N, fault CODE [COUNT] or ok";
+                = "disk needs readonly, notready, full N, fault CODE [COUNT] [after N], "
+                  "error CODE [COUNT] [after N] or ok";
             size_t n = words.size();
             if (n < 2)
                 return fail(USAGE);
@@ -280,15 +281,29 @@ namespace {
                 command.amount = uint64_t(v);
                 return true;
             }
-            if (what == "fault" && (n == 3 || n == 4)) {
-                if (!parse_int(words[2], 0, LAST_CRITICAL_CODE, v))
+            if (what == "fault" || what == "error") {
+                const bool critical = what == "fault";
+                // The trailing "after N" first, then the optional COUNT before it.
+                if (n >= 5 && words[n - 2] == "after") {
+                    if (!parse_int(words[n - 1], 0, INT32_MAX, v))
+                        return fail(std::string("disk ") + std::string(what)
+                            + "'s after N is a number of operations");
+                    command.fault_after = uint32_t(v);
+                    n -= 2;
+                }
+                if (n != 3 && n != 4)
+                    return fail(USAGE);
+                if (critical && !parse_int(words[2], 0, LAST_CRITICAL_CODE, v))
                     return fail("disk fault needs a critical error CODE from 0 to 12");
-                command.disk = DiskCommand::FAULT;
+                if (!critical && !parse_int(words[2], 1, 255, v))
+                    return fail("disk error needs a DOS error CODE from 1 to 255");
+                command.disk = critical ? DiskCommand::FAULT : DiskCommand::ERROR;
                 command.fault_code = uint8_t(v);
                 command.fault_count = -1;
                 if (n == 4) {
                     if (!parse_int(words[3], 1, INT32_MAX, v))
-                        return fail("disk fault's COUNT is a number of operations from 1");
+                        return fail(std::string("disk ") + std::string(what)
+                            + "'s COUNT is a number of operations from 1");
                     command.fault_count = int32_t(v);
                 }
                 return true;
@@ -362,7 +377,10 @@ namespace {
             pc::disk_set_full_after(c.amount);
             break;
         case DiskCommand::FAULT:
-            pc::disk_set_fault(c.fault_code, c.fault_count);
+            pc::disk_set_fault(c.fault_code, c.fault_count, c.fault_after);
+            break;
+        case DiskCommand::ERROR:
+            pc::disk_set_error(c.fault_code, c.fault_count, c.fault_after);
             break;
         case DiskCommand::OK:
             pc::disk_set_ok();

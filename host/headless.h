@@ -68,7 +68,7 @@ enum class CommandKind : uint8_t {
     PRINTER,
 };
 
-enum class DiskCommand : uint8_t { READ_ONLY, NOT_READY, FULL, FAULT, OK };
+enum class DiskCommand : uint8_t { READ_ONLY, NOT_READY, FULL, FAULT, ERROR, OK };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::WAIT;
@@ -80,8 +80,9 @@ struct ScriptCommand {
     PcKey key;
     std::string text; // type's text, or the FILE of shot, framed, dump and sound
     DiskCommand disk = DiskCommand::OK;
-    uint8_t fault_code = 0;
+    uint8_t fault_code = 0; // disk fault's critical CODE, disk error's DOS error CODE
     int32_t fault_count = -1;
+    uint32_t fault_after = 0; // operations that go through before the fault
     uint64_t amount = 0; // disk full's bytes, printer's "after N"
     pc::PrinterFault printer = pc::PrinterFault::READY;
 };

@@ -12,12 +12,16 @@ namespace pc {
 
 namespace {
 
-    // A critical code for every disk operation (count -1) or for the next `count` ones, and
-    // the room left before the disk is full.
+    // A critical code or a DOS error for every disk operation (count -1) or for the next
+    // `count` ones once `after` operations have gone through, the room left before the disk
+    // is full, and the operations made since power-on.
     struct DiskFaultState {
         int critical = -1;
+        uint16_t dos_error = 0;
         int32_t count = -1;
+        uint32_t after = 0;
         uint64_t room_bytes = UINT64_MAX;
+        uint64_t operations = 0;
     };
 
     DiskFaultState disk_faults;
@@ -243,16 +247,23 @@ bool disk_name_taken_by_other(const std::filesystem::path& dir, const DosName& n
     return false;
 }
 
-int disk_take_fault(bool writing)
+DiskFault disk_take_fault(bool writing)
 {
-    if (disk_faults.critical < 0)
-        return -1;
+    ++disk_faults.operations;
+    if (disk_faults.critical < 0 && disk_faults.dos_error == 0)
+        return {};
+    if (disk_faults.after > 0) {
+        --disk_faults.after;
+        return {};
+    }
     if (disk_faults.critical == CRITICAL_WRITE_PROTECTED && !writing)
-        return -1; // a write-protected disk still reads
-    int code = disk_faults.critical;
-    if (disk_faults.count > 0 && --disk_faults.count == 0)
+        return {}; // a write-protected disk still reads
+    DiskFault fault { disk_faults.critical, disk_faults.dos_error };
+    if (disk_faults.count > 0 && --disk_faults.count == 0) {
         disk_faults.critical = -1;
-    return code;
+        disk_faults.dos_error = 0;
+    }
+    return fault;
 }
 
 uint64_t disk_take_room(uint64_t want_bytes)
@@ -265,20 +276,43 @@ uint64_t disk_take_room(uint64_t want_bytes)
 
 void disk_reset() { disk_faults = {}; }
 
+namespace {
+
+    void set_fault(int critical, uint16_t dos_error, int32_t count, uint32_t after)
+    {
+        disk_faults.critical = -1;
+        disk_faults.dos_error = 0;
+        if (count == 0)
+            return;
+        disk_faults.critical = critical;
+        disk_faults.dos_error = dos_error;
+        disk_faults.count = count < 0 ? -1 : count;
+        disk_faults.after = after;
+    }
+
+} // namespace
+
 // ---- machine.h ---------------------------------------------------------------------------
 
-void disk_set_fault(uint8_t critical_code, int32_t count)
+void disk_set_fault(uint8_t critical_code, int32_t count, uint32_t after)
 {
-    if (count == 0) {
-        disk_faults.critical = -1;
-        return;
-    }
-    disk_faults.critical = critical_code;
-    disk_faults.count = count < 0 ? -1 : count;
+    set_fault(critical_code, 0, count, after);
 }
+
+void disk_set_error(uint16_t dos_error, int32_t count, uint32_t after)
+{
+    set_fault(-1, dos_error, count, after);
+}
+
+uint64_t disk_operations() { return disk_faults.operations; }
 
 void disk_set_full_after(uint64_t bytes) { disk_faults.room_bytes = bytes; }
 
-void disk_set_ok() { disk_faults = {}; }
+void disk_set_ok()
+{
+    const uint64_t operations = disk_faults.operations;
+    disk_faults = {};
+    disk_faults.operations = operations;
+}
 
 } // namespace pc

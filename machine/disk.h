@@ -89,10 +89,18 @@ bool disk_name_taken_by_other(const std::filesystem::path& dir, const DosName& n
 
 // ---- faults on demand --------------------------------------------------------------------
 
-// Called by DOS once for each disk operation. Returns the critical code to raise for it,
-// or -1 when it goes through. A write-protected disk fails only writing operations (create,
-// write, delete); a fault with a count is used up by the operations it fails.
-int disk_take_fault(bool writing);
+// What a disk operation meets: a critical code to raise (-1: none), or a DOS error to
+// answer at once (0: none).
+struct DiskFault {
+    int critical = -1;
+    uint16_t dos_error = 0;
+};
+
+// Called by DOS once for each disk operation: what it meets. A fault set to begin `after`
+// operations waits for them to go through; a write-protected disk fails only writing
+// operations (create, write, the close of a written file, delete); a fault with a count is
+// used up by the operations it fails.
+DiskFault disk_take_fault(bool writing);
 
 // How many of `want_bytes` fit on the disk before it is full; the room shrinks by that much.
 uint64_t disk_take_room(uint64_t want_bytes);

@@ -205,7 +205,12 @@ namespace {
     bool disk_operation(Registers& r, bool writing, uint8_t area)
     {
         for (;;) {
-            int code = disk_take_fault(writing);
+            const DiskFault fault = disk_take_fault(writing);
+            if (fault.dos_error != 0) {
+                fail(r, fault.dos_error);
+                return false;
+            }
+            const int code = fault.critical;
             if (code < 0)
                 return true;
             Registers h;
@@ -328,6 +333,13 @@ namespace {
         if (!f)
             return fail(r, DOS_INVALID_HANDLE);
         bool complete = !f->temp.empty() && !f->spoiled && (f->created || f->written);
+        // Closing a file that was written writes its directory entry: a disk operation,
+        // which can fail like the writes before it. The file is closed all the same, and
+        // the one it was to replace stays as it was.
+        if (complete && !disk_operation(r, true, AREA_DIRECTORY)) {
+            discard(*f);
+            return;
+        }
         if (complete) {
             // On the disk itself before it takes the target's name, and renamed while still
             // open and locked, so that no power-on elsewhere takes it for a stale one.

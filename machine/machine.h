@@ -85,12 +85,21 @@ double game_port_stylus_y();
 // Disk faults, for tests and for users who want to see how the programs cope. A critical
 // code (0 write-protected, 2 not ready, 4 CRC, 6 seek, 7 unknown media, 8 sector not
 // found, 10 write fault, 11 read fault, 12 general failure) is raised for every disk
-// operation (count -1) or for the next `count` operations. Write-protected applies to
-// create, write and delete only.
-void disk_set_fault(uint8_t critical_code, int32_t count = -1);
+// operation (count -1) or for the next `count` operations, once `after` operations have
+// gone through. Write-protected applies to create, write, the close of a written file and
+// delete only. The disk operations are create, open, read, write, the close of a file
+// that was created or written, delete, and the directory searches (find first and next).
+void disk_set_fault(uint8_t critical_code, int32_t count = -1, uint32_t after = 0);
+// A DOS error (2 file not found, 5 access denied, ...) answered by DOS itself, without a
+// critical error, for disk operations as `disk_set_fault` chooses them. It replaces a
+// critical fault set before, as that replaces it.
+void disk_set_error(uint16_t dos_error, int32_t count = -1, uint32_t after = 0);
+// Disk operations made since power-on, whether they failed or not: a test counts an
+// action's operations to place a fault on each in turn.
+uint64_t disk_operations();
 // A full disk: writes stop short, with no error, once `bytes` more bytes have been written.
 void disk_set_full_after(uint64_t bytes);
-void disk_set_ok();
+void disk_set_ok(); // no fault and room without end; the count of operations goes on
 
 enum class PrinterFault : uint8_t { READY, NO_PAPER, IO_ERROR, TIMEOUT };
 // The printer reports `fault` from now on, or only after `after_bytes` more bytes.

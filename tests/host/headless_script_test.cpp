@@ -44,13 +44,19 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"framed a.png 11",                "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
         {"framed a.png 2 3",               "line 1: framed needs FILE and an optional SCALE from 1 to 10"},
         {"sound",                          "line 1: sound needs FILE"},
-        {"disk",                           "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
-        {"disk broken",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
-        {"disk full",                      "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"disk",                           "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] [after N], error CODE [COUNT] [after N] or ok"},
+        {"disk broken",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] [after N], error CODE [COUNT] [after N] or ok"},
+        {"disk full",                      "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] [after N], error CODE [COUNT] [after N] or ok"},
         {"disk full lots",                 "line 1: disk full needs a number of bytes"},
         {"disk fault 13",                  "line 1: disk fault needs a critical error CODE from 0 to 12"},
         {"disk fault 4 0",                 "line 1: disk fault's COUNT is a number of operations from 1"},
-        {"disk ok now",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] or ok"},
+        {"disk fault 4 after",             "line 1: disk fault's COUNT is a number of operations from 1"},
+        {"disk fault 4 1 after x",         "line 1: disk fault's after N is a number of operations"},
+        {"disk fault 4 1 2",               "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] [after N], error CODE [COUNT] [after N] or ok"},
+        {"disk error 0",                   "line 1: disk error needs a DOS error CODE from 1 to 255"},
+        {"disk error 256 1",               "line 1: disk error needs a DOS error CODE from 1 to 255"},
+        {"disk error 5 0 after 3",         "line 1: disk error's COUNT is a number of operations from 1"},
+        {"disk ok now",                    "line 1: disk needs readonly, notready, full N, fault CODE [COUNT] [after N], error CODE [COUNT] [after N] or ok"},
         {"printer jammed",                 "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer nopaper after",          "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer error before 10",        "line 1: printer needs ready, nopaper, error or timeout [after N]"},
@@ -91,11 +97,13 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
                        "disk readonly\n"
                        "printer nopaper after 243 bytes\n"
                        "framed f.png\n"
-                       "framed g.png 10\n";
+                       "framed g.png 10\n"
+                       "disk fault 11 after 4\n"
+                       "disk error 5 2 after 0\n";
     host::Script script;
     std::string error;
     ASSERT_TRUE(host::parse_script(text, script, error)) << error;
-    ASSERT_EQ(script.commands.size(), 18u);
+    ASSERT_EQ(script.commands.size(), 20u);
     const std::vector<host::ScriptCommand>& c = script.commands;
     using K = host::CommandKind;
     EXPECT_EQ(c[0].kind, K::MOVE);
@@ -140,6 +148,14 @@ TEST(HeadlessScriptTest, GoodScriptBecomesItsCommands)
     EXPECT_EQ(c[16].text, "f.png");
     EXPECT_EQ(c[16].scale, 3) << "the window's own default";
     EXPECT_EQ(c[17].scale, 10);
+    EXPECT_EQ(c[18].disk, host::DiskCommand::FAULT);
+    EXPECT_EQ(c[18].fault_code, 11);
+    EXPECT_EQ(c[18].fault_count, -1);
+    EXPECT_EQ(c[18].fault_after, 4u);
+    EXPECT_EQ(c[19].disk, host::DiskCommand::ERROR);
+    EXPECT_EQ(c[19].fault_code, 5);
+    EXPECT_EQ(c[19].fault_count, 2);
+    EXPECT_EQ(c[19].fault_after, 0u);
 }
 
 TEST(HeadlessScriptTest, CommentsEndALineExceptInTypeAndAsAKeyName)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "machine/devices.h"
+#include "machine/disk.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
@@ -529,6 +530,44 @@ TEST_F(DosCriticalTest, CountedFaultsEndAndRetryIsHonoured)
     pc::disk_set_fault(11, 1);
     EXPECT_EQ(read(third.ax, 20), "original") << "the retry finds the disk working again";
     EXPECT_EQ(critical.calls, 1);
+}
+
+// A fault can wait for a number of operations, can be a DOS error that no handler sees, and
+// meets the close of a written file too, which then replaces nothing.
+TEST_F(DosCriticalTest, FaultsWaitTheirTurnDosErrorsSkipTheHandlerAndClosesCanFail)
+{
+    const uint64_t before = pc::disk_operations();
+    Result h = open("THERE.PIC");
+    EXPECT_EQ(read(h.ax, 3), "ori");
+    EXPECT_FALSE(close(h.ax).carry);
+    EXPECT_EQ(pc::disk_operations() - before, 2u) << "open and read; closing a read file is none";
+
+    pc::disk_set_error(pc::DOS_ACCESS_DENIED, 1, 2);
+    h = open("THERE.PIC");
+    EXPECT_EQ(read(h.ax, 3), "ori");
+    Result third;
+    read(h.ax, 3, &third);
+    EXPECT_TRUE(third.carry);
+    EXPECT_EQ(third.ax, pc::DOS_ACCESS_DENIED) << "the third operation";
+    EXPECT_EQ(read(h.ax, 5), "ginal") << "and only that one";
+    EXPECT_EQ(critical.calls, 0) << "a DOS error calls no handler";
+    close(h.ax);
+
+    for (uint8_t code : { pc::CRITICAL_WRITE_FAULT, pc::CRITICAL_WRITE_PROTECTED }) {
+        SCOPED_TRACE(int(code));
+        critical = {};
+        h = create("THERE.PIC");
+        EXPECT_FALSE(write(h.ax, "changed").carry);
+        pc::disk_set_fault(code, 1);
+        Result closed = close(h.ax);
+        EXPECT_TRUE(closed.carry);
+        EXPECT_EQ(closed.ax, 83);
+        EXPECT_EQ(critical.calls, 1);
+        EXPECT_EQ(critical.ah & 0x01, 1) << "a writing operation";
+        EXPECT_TRUE(close(h.ax).carry) << "the handle is closed all the same";
+        EXPECT_EQ(read_host(disk / "THERE.PIC"), "original");
+        EXPECT_EQ(std::distance(fs::directory_iterator(disk), {}), 1) << "no temporary file left";
+    }
 }
 
 TEST_F(DosCriticalTest, AbortEndsTheProgramWithCodeZero)
