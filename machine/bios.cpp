@@ -19,6 +19,7 @@ namespace {
         std::array<uint16_t, KEY_BUFFER_KEYS> keys = {}; // scan code << 8 | character
         uint32_t key_head = 0; // oldest key
         uint32_t key_count = 0;
+        uint64_t keyboard_calls = 0; // interrupt 16h since power-on
     };
 
     BiosState bios;
@@ -95,6 +96,7 @@ namespace {
     void keyboard_service(Registers& r)
     {
         advance(BIOS_CALL_COST_TICKS);
+        ++bios.keyboard_calls;
         switch (r.ah()) {
         case 0x00:
         case 0x10:
@@ -151,6 +153,8 @@ void bios_reset(const MachineConfig& config)
     set_vector(0x1A, { .routine = time_service });
     set_vector(0x44, { .data = graphics_font() });
 }
+
+uint64_t bios_keyboard_calls() { return bios.keyboard_calls; }
 
 uint32_t bios_time_of_day() { return bios.time_of_day; }
 

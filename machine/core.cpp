@@ -349,6 +349,8 @@ const MachineConfig& machine_config() { return config; }
 
 uint64_t now() { return core_clock.tick; }
 
+uint64_t input_polls() { return game_port_reads() + bios_keyboard_calls(); }
+
 void set_park_hook(ParkHook hook) { park_hook = hook; }
 
 void set_run_limit(uint64_t tick)

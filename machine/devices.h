@@ -40,6 +40,7 @@ bool keyboard_take(uint8_t& scan, uint8_t& character); // the BIOS handler takes
 // ---- game port and tablet (game_port.cpp): port 0x201
 void game_port_reset();
 uint8_t game_port_read(uint16_t port);
+uint64_t game_port_reads(); // since power-on
 void game_port_write(uint16_t port, uint8_t value);
 
 // ---- video gate array, CRT beam, video memory, renderer (video.cpp): 0x3D8, 0x3DA, 0x3DE, 0x3DF
@@ -53,6 +54,7 @@ uint8_t video_mode();
 // ---- BIOS (bios.cpp): vectors 8, 9, 10h, 11h, 12h, 16h, 1Ah and 44h, time of day
 void bios_reset(const MachineConfig& config);
 uint32_t bios_time_of_day(); // the 18.2 Hz count since midnight
+uint64_t bios_keyboard_calls(); // interrupt 16h since power-on
 bool bios_midnight_passed();
 
 // ---- DOS and the disk (dos.cpp, disk.cpp): vectors 20h to 24h, INT 21h

@@ -27,6 +27,7 @@ namespace {
         uint64_t last_end_tick = 0; // the later of the two
         std::array<bool, 2> button_down = { false, false };
         uint8_t idle_bits = 0xF0; // what the port reads with both axes done
+        uint64_t reads = 0; // since power-on
     };
 
     GamePortState game_port;
@@ -56,9 +57,12 @@ namespace {
 
 void game_port_reset() { game_port = {}; }
 
+uint64_t game_port_reads() { return game_port.reads; }
+
 uint8_t game_port_read(uint16_t)
 {
     // The tablet reader polls this port in its busy waits: keep the usual case short.
+    ++game_port.reads;
     uint64_t t = clock_now();
     if (t >= game_port.last_end_tick)
         return game_port.idle_bits;

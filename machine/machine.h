@@ -45,6 +45,12 @@ void machine_end_session();
 
 uint64_t now(); // ticks since power-on
 
+// How often the program has looked at its input since power-on: game-port reads (the
+// tablet's axes and buttons) and keyboard services (interrupt 16h). A program that waits
+// for the user keeps this growing; a long random session asks it whether a program still
+// answers.
+uint64_t input_polls();
+
 // The run limit: the first machine call that finds the clock at or past it calls the park
 // hook (the session engine parks the program thread there until the host lets it go on).
 using ParkHook = void (*)();

@@ -11,6 +11,7 @@
 // DOS error code (2, 3, 5, 15, ...) or CRITICAL_ERROR_BASE + the critical-error code.
 constexpr uint16_t FILE_FAILED = 0xFFFF;
 constexpr uint16_t CRITICAL_ERROR_BASE = 0x80;
+constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
 constexpr uint16_t DATA_SEGMENT = 0; // the buffer segment argument for our own memory
 constexpr int TRANSFER_AREA_BYTES = 43;
 constexpr int FOUND_NAME_OFFSET = 30; // a found file's name in the transfer area

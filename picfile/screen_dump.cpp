@@ -56,7 +56,10 @@ void write_screen_dump()
                 == video.screen_bytes
             && file_write(handle, end, 1) == 1;
     }
-    file_close(handle);
+    // The disk keeps the earlier PICTURE until the new one is closed complete: a close that
+    // fails is a failed write too (also the close of a refused create, which only fails).
+    if (file_close(handle) == FILE_FAILED)
+        ok = false;
     if (ok)
         click_sound();
     else

@@ -147,6 +147,12 @@ void save_entry(PanelRecord& button)
         if (show_file_message(REPLACE_QUESTION, nullptr) != 'Y')
             return;
         clear_rows(MESSAGE_Y, MESSAGE_Y + 8);
+    } else if (dos_file.last_dos_error != DOS_FILE_NOT_FOUND) {
+        // Only a file that is not there may be written without the question: a disk that
+        // failed the test once (not ready, a read fault) may hold the picture all the same,
+        // and the save would replace it unasked. The create would meet the same fault.
+        show_file_message(nullptr);
+        return;
     }
     write_picture(storage.file_name);
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Long random sessions of the programs under AddressSanitizer and UndefinedBehaviorSanitizer:
+# random stylus moves, presses of both buttons and keys (the menus' keys most often), names,
+# one-off disk and printer faults; after each step the program must still run and look at
+# its input, and at the end of each session Exit must still end it. Builds an optimised
+# sanitizer tree of its own (build-soak) and runs tests/soak's random_sessions there.
+# Usage: bench/soak.sh [MINUTES] [SEED]   (default: 60 minutes, seed 1)
+# A failed session leaves its headless script in soak-failures/, which replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes="${1:-60}"
+seed="${2:-1}"
+build=build-soak
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVEL_SANITIZE=ON \
+    -DPICTAVEL_WINDOW=OFF >/dev/null
+cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target random_sessions >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p soak-failures
+"$build/tests/soak/random_sessions" --minutes "$minutes" --seed "$seed" --work "$work/work" \
+    --failures soak-failures --assets assets
