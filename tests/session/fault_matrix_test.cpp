@@ -20,6 +20,7 @@
 #include "display/data_segment.h"
 #include "machine/disk.h"
 #include "machine/font.h"
+#include "show/show_main.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {
@@ -145,19 +146,20 @@ protected:
         key("Space", 1'000);
     }
     // The text on the message line, read cell by cell against the font (colour 2 on 0).
-    std::string message_line() const { return text_at(168, 2); }
-    // The text of the line at `y` in `colour`, cell by cell, trailing spaces left out.
-    std::string text_at(int y, int colour) const
+    std::string message_line() const { return text_at(message_y, 2); }
+    std::string text_at(int y, int colour) const { return text_at(0, y, colour, 40); }
+    // The text of `cells` character cells from (x, y) in `colour`, trailing spaces left out.
+    std::string text_at(int x, int y, int colour, int cells) const
     {
         std::string text;
-        for (int cell = 0; cell < 40; ++cell) {
+        for (int cell = 0; cell < cells; ++cell) {
             char found = '?';
             for (int c = 0x20; c < 0x7F; ++c) {
                 bool same = true;
                 for (int gy = 0; gy < 8 && same; ++gy)
                     for (int gx = 0; gx < 8 && same; ++gx) {
                         const bool set = (pc::graphics_font()[c * 8 + gy] >> (7 - gx)) & 1;
-                        same = (pixel(8 * cell + gx, y + gy) == colour) == set;
+                        same = (pixel(x + 8 * cell + gx, y + gy) == colour) == set;
                     }
                 if (same) {
                     found = char(c);
@@ -168,6 +170,7 @@ protected:
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
+    int message_y = 168; // the paint program's message line; the show's is at 170
     bool storage_menu_shown() const
     {
         return program.menu_shown && text_at(189, 3) == "     Press Esc to Return to Picture";
@@ -306,6 +309,43 @@ protected:
             failed += result_parts() != parts_before;
             if (HasFatalFailure())
                 return;
+        }
+        std::printf("fault matrix: %d cases, %d failed\n", checked, failed);
+    }
+
+    // Cases that need a fresh start of `entry`: the fault is armed at power-on, to meet the
+    // disk operations `ops` that come after the first `skip` of the run. `check` looks at
+    // what the case came to, the disk folder is compared after it.
+    void run_start_matrix(host::ProgramEntry entry, size_t skip, const std::vector<Operation>& ops,
+        const std::function<void()>& dry_run,
+        const std::function<void(std::optional<size_t>, const Fault&)>& check)
+    {
+        started_program = entry;
+        start();
+        dry_run();
+        EXPECT_EQ(pc::disk_operations(), skip + ops.size())
+            << "the start no longer makes the disk operations the matrix lists";
+        end_run();
+        const Files before = files_of(disk);
+        int checked = 0, failed = 0;
+        for (const auto& [fault, at] : cases(ops.size(), false)) {
+            SCOPED_TRACE(fault_text(fault) + " at disk operation " + std::to_string(at) + " ("
+                + ops[at].what + ")");
+            const int parts_before = result_parts();
+            host::HeadlessOptions options;
+            options.machine.disk_dir = disk.string();
+            options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+            runner = std::make_unique<host::HeadlessRunner>(entry, options);
+            listen();
+            arm(fault, uint32_t(skip + at));
+            bool full_is_short = false;
+            check(hit(ops, fault, at, full_is_short), fault);
+            pc::disk_set_ok();
+            expect_running_and_answering();
+            EXPECT_TRUE(files_of(disk) == before) << "a file on the disk changed";
+            end_run();
+            ++checked;
+            failed += result_parts() != parts_before;
         }
         std::printf("fault matrix: %d cases, %d failed\n", checked, failed);
     }
@@ -470,10 +510,16 @@ TEST_F(FaultMatrixTest, IndexAndLoadByTouch)
         = { { "find the first", false }, { "find the next", false }, { "find no more", false },
               { "open", false }, { "read the header", false }, { "read the text block", false },
               { "read the body", false }, { "read past the body's end", false } };
+    std::vector<std::string> shown; // the page's names, before the touch
     run_matrix(
         ops, false,
         [&] {
+            wait_aside(); // the crosshair away from the names
             key("I", 800);
+            shown.clear();
+            for (int n = 0; n < 2; ++n)
+                if (const std::string name = text_at(79 * n, 128, 3, 8); !name.empty())
+                    shown.push_back(name);
             if (message_line().empty())
                 touch(10, 131); // the first name, ALSO
         },
@@ -491,6 +537,12 @@ TEST_F(FaultMatrixTest, IndexAndLoadByTouch)
                 key("s", 700);
             }
             ASSERT_TRUE(storage_menu_shown());
+        },
+        [&](const Outcome&, std::optional<size_t> where) {
+            // A fault at the second search ends the page after the first name.
+            const std::vector<std::string> all = { "ALSO", "THERE" };
+            const size_t found = !where || *where >= 2 ? 2 : *where;
+            EXPECT_EQ(shown, std::vector<std::string>(all.begin(), all.begin() + long(found)));
         });
 }
 
@@ -579,45 +631,198 @@ TEST_F(FaultMatrixTest, ScratchPictureKeys)
 
 // The title picture at start (open, header, picture): a fault is the error tone and the
 // title panel, and the program goes on to its menu as ever.
+// The title picture at start (open, header, picture): a fault is the error tone and the
+// title panel, and the program goes on to its menu as ever.
 TEST_F(FaultMatrixTest, TitlePicture)
 {
     const std::vector<Operation> ops
         = { { "open", false }, { "read the header", false }, { "read the picture", false } };
-    // The dry run: a start on a working disk.
-    start();
-    EXPECT_EQ(pc::disk_operations(), ops.size());
-    end_run();
-    int checked = 0, failed = 0;
-    for (const auto& [fault, at] : cases(ops.size(), false)) {
-        SCOPED_TRACE(fault_text(fault) + " at disk operation " + std::to_string(at));
-        const int parts_before = result_parts();
-        // The fault is armed at power-on, before the program's first disk operation.
-        host::HeadlessOptions options;
-        options.machine.disk_dir = disk.string();
-        options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
-        runner = std::make_unique<host::HeadlessRunner>(pictavel_entry, options);
-        listen();
-        arm(fault, at);
-        runner->run_ms(1'500);
-        bool full_is_short = false;
-        const bool met = hit(ops, fault, at, full_is_short).has_value();
-        pc::disk_set_ok();
-        const int edges = sound_edges();
-        if (met)
-            EXPECT_GT(edges, 300) << "the error tone";
-        else
-            EXPECT_LT(edges, 300);
-        // The title panel instead of the picture.
-        EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", met)
-            << "the title panel";
-        runner->click(0);
-        runner->run_ms(1'000);
-        EXPECT_TRUE(program.menu_shown) << "the menu after the title";
-        expect_running_and_answering();
-        EXPECT_TRUE(fs::is_empty(disk));
+    run_start_matrix(
+        pictavel_entry, 0, ops, [&] { runner->run_ms(1'500); },
+        [&](std::optional<size_t> where, const Fault&) {
+            runner->run_ms(1'500);
+            const bool met = where.has_value();
+            EXPECT_EQ(sound_edges() > 300, met) << "the error tone";
+            // The title panel instead of the picture.
+            EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", met)
+                << "the title panel";
+            runner->click(0);
+            runner->run_ms(1'000);
+            EXPECT_TRUE(program.menu_shown) << "the menu after the title";
+        });
+}
+
+// The picture show's file operations: its title, the show list built from the disk, Insert's
+// index page and each picture a show reads. The show writes nothing, so every file stays.
+class ShowFaultMatrixTest : public FaultMatrixTest {
+protected:
+    ShowFaultMatrixTest() { message_y = 170; }
+
+    // Pictures A, B and C (a drawing the paint program saved) on the disk.
+    void paint_pictures(std::initializer_list<const char*> names)
+    {
+        start_with_a_picture();
         end_run();
-        ++checked;
-        failed += result_parts() != parts_before;
+        for (const char* name : names)
+            fs::copy_file(disk / "THERE.PIC", disk / (std::string(name) + ".PIC"));
+        fs::remove(disk / "THERE.PIC");
     }
-    std::printf("fault matrix: %d cases, %d failed\n", checked, failed);
+    // From the title to the menu: a click, and the stylus on two opposite corners, from which
+    // the show learns the whole tablet.
+    void to_menu()
+    {
+        runner->click(0);
+        runner->run_ms(300);
+        runner->move(0, 0);
+        runner->run_ms(100);
+        runner->move(319, 199);
+        runner->run_ms(100);
+        land(300, 50);
+    }
+    bool show_menu_shown() const
+    {
+        return text_at(8, 190, 3, 38) == "Press ESC key to exit the Picture Show";
+    }
+    // The names the list grid shows from slot 0 on, up to the first empty slot.
+    std::vector<std::string> list_names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 16; ++i) {
+            const std::string name = text_at(79 * (i % 4) + 16, 120 + 10 * (i / 4), 3, 7);
+            if (name.empty())
+                break;
+            names.push_back(name);
+        }
+        return names;
+    }
+    std::vector<std::string> index_names() const
+    {
+        std::vector<std::string> names;
+        for (int n = 0; n < 12; ++n) {
+            const std::string name = text_at(79 * (n % 4), 70 + 10 * (n / 4), 3, 8);
+            if (name.empty())
+                break;
+            names.push_back(name);
+        }
+        return names;
+    }
+    void start_show_on_menu()
+    {
+        started_program = slidora_entry;
+        start();
+        to_menu();
+        ASSERT_TRUE(show_menu_shown());
+    }
+};
+
+TEST_F(ShowFaultMatrixTest, TitlePicture)
+{
+    const std::vector<Operation> ops
+        = { { "open", false }, { "read the header", false }, { "read the picture", false } };
+    run_start_matrix(
+        slidora_entry, 0, ops, [&] { runner->run_ms(1'500); },
+        [&](std::optional<size_t> where, const Fault&) {
+            runner->run_ms(1'500);
+            const bool met = where.has_value();
+            EXPECT_EQ(sound_edges() > 300, met) << "the error tone";
+            EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", met)
+                << "the title panel";
+            to_menu();
+            EXPECT_TRUE(show_menu_shown()) << "the menu after the title";
+        });
+}
+
+// The list is built at the first menu (the first search, then one for each further name): a
+// fault ends it where it struck, with no message, as when the disk holds no more pictures.
+TEST_F(ShowFaultMatrixTest, ShowListFromTheDisk)
+{
+    paint_pictures({ "A", "B", "C" });
+    const std::vector<Operation> ops = { { "find the first", false }, { "find the next", false },
+        { "find the next", false }, { "find no more", false } };
+    run_start_matrix(
+        slidora_entry, 3, ops,
+        [&] {
+            runner->run_ms(1'500);
+            to_menu();
+        },
+        [&](std::optional<size_t> where, const Fault&) {
+            runner->run_ms(1'500);
+            to_menu();
+            EXPECT_TRUE(show_menu_shown());
+            const std::vector<std::string> all = { "A", "B", "C" };
+            const size_t found = where ? std::min<size_t>(*where, 3) : 3;
+            EXPECT_EQ(
+                list_names(), std::vector<std::string>(all.begin(), all.begin() + long(found)));
+            EXPECT_EQ(message_line(), "");
+        });
+}
+
+// Insert's index page: a fault at the first search is "No Pictures on Disk" with the error
+// tone; one at a later search ends the page there.
+TEST_F(ShowFaultMatrixTest, InsertIndexPage)
+{
+    paint_pictures({ "A", "B", "C" });
+    start_show_on_menu();
+    const std::vector<Operation> ops = { { "find the first", false }, { "find the next", false },
+        { "find the next", false }, { "find no more", false } };
+    run_matrix(
+        ops, false, [&] { key("I", 800); },
+        [&](std::optional<size_t> where, const Fault&, bool) {
+            if (where && *where == 0)
+                return Outcome { "", true, false };
+            return Outcome { "", false, true };
+        },
+        "",
+        [&] {
+            key("Esc", 800);
+            land(300, 50);
+            ASSERT_TRUE(show_menu_shown());
+        },
+        [&](const Outcome&, std::optional<size_t> where) {
+            const std::vector<std::string> all = { "A", "B", "C" };
+            const size_t found = where ? std::min<size_t>(*where, 3) : 3;
+            EXPECT_EQ(
+                index_names(), std::vector<std::string>(all.begin(), all.begin() + long(found)));
+            EXPECT_EQ(text_at(84, 90, 2, 19) == "No Pictures on Disk", found == 0);
+        });
+}
+
+// A show of one picture: each read of it (open, header, text block, body, the byte behind
+// it) meets the fault in turn. The message comes over the menu screen with the error tone,
+// a key closes it, and the show goes on with the next read; Esc stops it.
+TEST_F(ShowFaultMatrixTest, EachPictureOfAShow)
+{
+    paint_pictures({ "A" });
+    start_show_on_menu();
+    key("S", 400);
+    key("2", 200); // the next read a second or more after the first
+    key("Esc", 600);
+    const std::vector<Operation> ops
+        = { { "open", false }, { "read the header", false }, { "read the text block", false },
+              { "read the body", false }, { "read past the body's end", false } };
+    run_matrix(
+        ops, false,
+        [&] {
+            key("R", 300);
+            key("Space", 500); // past the instruction page, and the first picture read
+        },
+        [&](std::optional<size_t> where, const Fault& f, bool) {
+            if (!where)
+                return Outcome { "", false, true };
+            return Outcome { dos_message(code_of(f)) };
+        },
+        "",
+        [&] {
+            // The show goes on: the picture comes, and Esc stops the show.
+            runner->run_ms(3'000);
+            EXPECT_GT(count_pixels(0, 0, 319, 199, 15), 100) << "the picture of the show";
+            key("Esc", 1'000);
+            land(300, 50);
+            ASSERT_TRUE(show_menu_shown());
+        },
+        [&](const Outcome& want, std::optional<size_t>) {
+            if (!want.message.empty()) {
+                EXPECT_TRUE(show_menu_shown()) << "the message over the menu screen";
+            }
+        });
 }

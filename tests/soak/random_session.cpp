@@ -12,6 +12,7 @@
 #include "core/paint_main.h"
 #include "host/headless.h"
 #include "machine/machine.h"
+#include "show/show_main.h"
 
 namespace soak {
 
@@ -84,6 +85,21 @@ constexpr const char* NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abc
         // button the title screen made the primary one.
         .recover_lines = { "up", "up 1", "key Esc", "wait 500", "key Space", "wait 500",
             "move 300 160", "wait 200", "click 1", "wait 800" },
+    };
+
+    const SoakProgram SHOW = {
+        .name = "slidora",
+        .entry = slidora_entry,
+        // The show menu's entries, Set Display Time's digits, Insert's C for the next page,
+        // the Exit screen's keys (P and V back to the paint program, D and E to DOS).
+        .menu_keys = "RrIiDdSs0123456789CcPpVvEe",
+        .exit_lines = { "key Esc", "wait 600", "key d", "wait 800" },
+        // Buttons let go; Esc stops a show or leaves an entry (and on the menu opens Exit,
+        // which Space then cancels); the right button stops a show whichever is primary, and
+        // as the primary one touches the middle of the work area, where no entry is even
+        // when the calibration the show learned from the stylus is some way off.
+        .recover_lines = { "up", "up 1", "key Esc", "wait 600", "key Space", "wait 600",
+            "move 160 80", "wait 200", "click 1", "wait 800" },
     };
 
     // The script file of the session under way, written line by line as it runs, so that a
@@ -303,9 +319,7 @@ std::vector<std::string> random_step(const SoakProgram& program, uint64_t& r)
     }
 }
 
-const SoakProgram& paint_soak_program() { return PAINT; }
-
-std::vector<const SoakProgram*> soak_programs() { return { &PAINT }; }
+std::vector<const SoakProgram*> soak_programs() { return { &PAINT, &SHOW }; }
 
 SoakReport run_random_sessions(const SoakProgram& program, const SoakOptions& options)
 {

@@ -29,8 +29,7 @@ struct SoakProgram {
     std::vector<std::string> recover_lines;
 };
 
-const SoakProgram& paint_soak_program();
-// The programs there are: the paint program, and the show program where it is built.
+// The programs: the paint program and the picture show.
 std::vector<const SoakProgram*> soak_programs();
 
 struct SoakOptions {
