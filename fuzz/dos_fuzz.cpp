@@ -346,7 +346,13 @@ void one_call(Input& in)
         break;
     }
     default: {
-        pc::Registers r = dos_call(in.byte() % 3);
+        // The printer: status and initialise, and now and then a byte. A byte printed makes a
+        // page that the session's end renders to a PNG picture, which costs more than all
+        // the rest of an input; the byte comes once in 16 printer calls, so that most
+        // inputs spend their time on the disk.
+        const uint8_t b = in.byte();
+        const uint8_t function = b % 3 == 0 && (b & 0xF0) != 0xF0 ? 2 : b % 3;
+        pc::Registers r = dos_call(function);
         r.set_al(in.byte());
         pc::interrupt(0x17, r);
         break;
