@@ -1,6 +1,7 @@
 #include "picfile/screen_dump.h"
 
 #include "display/data_segment.h"
+#include "machine/disk.h"
 #include "picfile/dos_file.h"
 #include "tests/picfile/picfile_fixture.h"
 
@@ -80,4 +81,20 @@ TEST_F(ScreenDumpTest, DiskFaultsFailQuietlyWithTheErrorTone)
     pc::disk_set_fault(11); // read fault
     EXPECT_EQ(read_screen_dump("PICTURE"), 0);
     EXPECT_EQ(pc::get_vector(CRITICAL_ERROR_VECTOR).routine, dos_handler);
+}
+
+// The disk replaces PICTURE only when the new one is closed complete: a close that fails
+// (a write fault as DOS writes the directory entry) is a failed write, with the error tone.
+TEST_F(ScreenDumpTest, ACloseThatFailsSoundsTheErrorToneAndKeepsTheEarlierPicture)
+{
+    const std::vector<uint8_t> earlier(32'776, 0x33);
+    write_file("PICTURE", earlier);
+    const std::vector<uint8_t> picture = picture_bytes();
+    std::copy(picture.begin(), picture.end(), picture_copy());
+    // Create, three writes, then the close.
+    pc::disk_set_fault(pc::CRITICAL_WRITE_FAULT, 1, 4);
+    speaker_edges();
+    write_screen_dump();
+    EXPECT_GT(speaker_edges(), 300) << "the error tone, not the click";
+    EXPECT_EQ(read_file("PICTURE"), earlier);
 }

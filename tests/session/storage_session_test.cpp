@@ -531,3 +531,25 @@ TEST_F(StorageSessionTest, APictureMadeFromAPngLoadsAsItWasMadeAndSavesTheSameBy
         std::filesystem::remove(disk / "AGAIN.PIC");
     }
 }
+
+// A test for an earlier picture that fails once (a drive not ready for a moment) must not
+// let the save replace that picture without the question: the error is shown, and nothing
+// is written. Only "not found" lets the save go on unasked.
+TEST_F(StorageSessionTest, AFailedTestForAnEarlierPictureStopsTheSaveBeforeItReplacesIt)
+{
+    start_to_menu();
+    scribble(40, 50, 250, 150);
+    save_as("keep");
+    key("Space", 1'000);
+    const Bytes earlier = file_bytes(disk / "KEEP.PIC");
+    scribble(10, 10, 310, 190);
+    store("S");
+    runner->type("keep");
+    runner->run_ms(100);
+    pc::disk_set_fault(pc::CRITICAL_NOT_READY, 1);
+    key("Enter", 1'200);
+    EXPECT_TRUE(message_is("130 - Drive is Not Ready")) << line_art(168);
+    key("Enter", 700);
+    EXPECT_TRUE(storage_menu_shown());
+    EXPECT_EQ(file_bytes(disk / "KEEP.PIC"), earlier);
+}
