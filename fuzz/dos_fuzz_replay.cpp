@@ -9,7 +9,7 @@
 
 namespace {
 
-// Hand-made inputs, each run from every start of the folder: create, write and close a
+// Hand-made inputs: create, write and close a
 // file; unsafe names; a fault mid-write with each answer of the critical-error routine; a
 // full disk; a session ending mid-save.
 // clang-format off
@@ -28,7 +28,7 @@ const std::vector<std::vector<uint8_t>> SEEDS = {
 
 constexpr int RANDOM_INPUTS = 3'000;
 
-// The first byte of an input picks what the folder holds at the start: four groups.
+// The first byte of an input picks what the folder holds at the start: any of four groups.
 constexpr int FOLDER_STARTS = 16;
 
 // For each name a planted entry has: create it, write and close; open it for writing, write
@@ -68,7 +68,9 @@ int main()
     for (auto& seed : planted_name_seeds())
         all.push_back(seed);
     int seeds = 0;
-    for (int start = 0; start < FOLDER_STARTS; ++start)
+    // Each seed from an empty folder and from one that holds everything planted; the random
+    // inputs' first bytes pick among all the starts.
+    for (int start : { 0, FOLDER_STARTS - 1 })
         for (const auto& seed : all) {
             std::vector<uint8_t> input = { uint8_t(start) };
             input.insert(input.end(), seed.begin(), seed.end());

@@ -231,23 +231,23 @@ protected:
             pc::disk_set_error(uint16_t(f.code), 1, uint32_t(at));
     }
 
-    // The cases of one operation: the whole matrix, or the slice the suite runs: every other
-    // fault (which half goes with the number of positions, so that the operations share the
-    // faults between them), each at a position that moves along with the fault, so that
-    // every position is struck too.
+    // The cases of one operation: the whole matrix, or the slice the suite runs: each position
+    // struck once, by faults taken in a stride through the list that starts where the number
+    // of positions says, so that the operations share the faults between them.
     static std::vector<std::pair<Fault, size_t>> cases(size_t positions, bool writes)
     {
         std::vector<std::pair<Fault, size_t>> out;
         const std::vector<Fault> faults = all_faults(writes);
-        for (size_t i = 0; i < faults.size(); ++i) {
-            const size_t last = faults[i].kind == Fault::FULL ? 1 : positions;
-            if (whole_matrix()) {
-                for (size_t at = 0; at < last; ++at)
-                    out.push_back({ faults[i], at });
-            } else if ((i + positions) % 2 == 0 || i / 2 < positions) {
-                out.push_back({ faults[i], (i * 7) % last });
-            }
+        if (!whole_matrix()) {
+            for (size_t at = 0; at < positions; ++at)
+                out.push_back({ faults[(positions * 5 + at * 7) % faults.size()], at });
+            if (writes)
+                out.push_back({ faults.back(), 0 }); // the full disk
+            return out;
         }
+        for (const Fault& f : faults)
+            for (size_t at = 0; at < (f.kind == Fault::FULL ? 1 : positions); ++at)
+                out.push_back({ f, at });
         return out;
     }
 
