@@ -12,7 +12,8 @@ if [ ! -d "$build" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVEL_SANITIZE=ON \
         -DPICTAVEL_WINDOW=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target pictavel_tests >/dev/null
+cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target pictavel_tests \
+    > "$build/fault_matrix_build.log" 2>&1 || { tail -40 "$build/fault_matrix_build.log"; exit 1; }
 status=0
 PICTAVEL_FAULT_MATRIX=all "$build/tests/pictavel_tests" --gtest_filter='*FaultMatrix*' \
     > "$build/fault_matrix.log" 2>&1 || status=$?

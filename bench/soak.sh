@@ -16,7 +16,8 @@ program=()
 build=build-soak
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVEL_SANITIZE=ON \
     -DPICTAVEL_WINDOW=OFF >/dev/null
-cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target random_sessions >/dev/null
+cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target random_sessions \
+    > "$build/soak_build.log" 2>&1 || { tail -40 "$build/soak_build.log"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p soak-failures
