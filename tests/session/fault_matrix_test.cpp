@@ -133,6 +133,21 @@ protected:
         if (entry != nullptr)
             key(entry, 500);
     }
+    // A storage entry's key, then a name typed and Enter.
+    void entry_with_name(const char* entry, const char* name, double then_ms)
+    {
+        key(entry, 500);
+        runner->type(name);
+        runner->run_ms(100);
+        key("Enter", then_ms);
+    }
+    // What most operations come to: the message of the fault that struck, or success.
+    static Outcome message_unless_missed(std::optional<size_t> where, const Fault& f, bool)
+    {
+        if (!where)
+            return Outcome { "", false, true };
+        return Outcome { dos_message(code_of(f)) };
+    }
     void type_name(const char* name, double then_ms = 1'000)
     {
         runner->type(name);
@@ -351,6 +366,16 @@ protected:
         std::printf("fault matrix: %d cases, %d failed\n", checked, failed);
     }
 
+    // The title screen after a start: with the error tone and the title panel when the title
+    // picture's read met the fault, the picture without a sound when not.
+    void expect_title(bool fault_met)
+    {
+        runner->run_ms(1'500);
+        EXPECT_EQ(sound_edges() > 300, fault_met) << "the error tone";
+        EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", fault_met)
+            << "the title panel";
+    }
+
     // The program on its storage menu, with THERE.PIC (a drawing) on the disk.
     void start_with_a_picture()
     {
@@ -386,13 +411,7 @@ TEST_F(FaultMatrixTest, SaveUnderANewName)
         { "create", true }, { "write the header", true }, { "write the text block", true },
         { "write the body", true }, { "close", true } };
     run_matrix(
-        ops, true,
-        [&] {
-            key("S", 500);
-            runner->type("new");
-            runner->run_ms(100);
-            key("Enter", 1'200);
-        },
+        ops, true, [&] { entry_with_name("S", "new", 1'200); },
         [&](std::optional<size_t> where, const Fault& f, bool full_is_short) {
             if (full_is_short)
                 return Outcome { "Not Enough Room for Picture" };
@@ -469,19 +488,7 @@ TEST_F(FaultMatrixTest, Load)
         = { { "open", false }, { "read the header", false }, { "read the text block", false },
               { "read the body", false }, { "read past the body's end", false } };
     run_matrix(
-        ops, false,
-        [&] {
-            key("L", 500);
-            runner->type("there");
-            runner->run_ms(100);
-            key("Enter", 1'200);
-        },
-        [&](std::optional<size_t> where, const Fault& f, bool) {
-            if (!where)
-                return Outcome { "", false, true };
-            return Outcome { dos_message(code_of(f)) };
-        },
-        "",
+        ops, false, [&] { entry_with_name("L", "there", 1'200); }, message_unless_missed, "",
         [&] {
             // After a load that went through, the blank picture again.
             if (!storage_menu_shown()) {
@@ -555,18 +562,7 @@ TEST_F(FaultMatrixTest, Delete)
     const Bytes there = kept.at("THERE.PIC");
     const std::vector<Operation> ops = { { "delete", true } };
     run_matrix(
-        ops, false,
-        [&] {
-            key("D", 500);
-            runner->type("there");
-            runner->run_ms(100);
-            key("Enter", 1'000);
-        },
-        [&](std::optional<size_t> where, const Fault& f, bool) {
-            if (!where)
-                return Outcome { "", false, true };
-            return Outcome { dos_message(code_of(f)) };
-        },
+        ops, false, [&] { entry_with_name("D", "there", 1'000); }, message_unless_missed,
         "THERE.PIC",
         [&] {
             back_to_storage();
@@ -632,8 +628,6 @@ TEST_F(FaultMatrixTest, ScratchPictureKeys)
 
 // The title picture at start (open, header, picture): a fault is the error tone and the
 // title panel, and the program goes on to its menu as ever.
-// The title picture at start (open, header, picture): a fault is the error tone and the
-// title panel, and the program goes on to its menu as ever.
 TEST_F(FaultMatrixTest, TitlePicture)
 {
     const std::vector<Operation> ops
@@ -641,12 +635,7 @@ TEST_F(FaultMatrixTest, TitlePicture)
     run_start_matrix(
         pictavel_entry, 0, ops, [&] { runner->run_ms(1'500); },
         [&](std::optional<size_t> where, const Fault&) {
-            runner->run_ms(1'500);
-            const bool met = where.has_value();
-            EXPECT_EQ(sound_edges() > 300, met) << "the error tone";
-            // The title panel instead of the picture.
-            EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", met)
-                << "the title panel";
+            expect_title(where.has_value());
             runner->click(0);
             runner->run_ms(1'000);
             EXPECT_TRUE(program.menu_shown) << "the menu after the title";
@@ -723,11 +712,7 @@ TEST_F(ShowFaultMatrixTest, TitlePicture)
     run_start_matrix(
         slidora_entry, 0, ops, [&] { runner->run_ms(1'500); },
         [&](std::optional<size_t> where, const Fault&) {
-            runner->run_ms(1'500);
-            const bool met = where.has_value();
-            EXPECT_EQ(sound_edges() > 300, met) << "the error tone";
-            EXPECT_EQ(text_at(166, 2) == "     Press a tablet button to begin", met)
-                << "the title panel";
+            expect_title(where.has_value());
             to_menu();
             EXPECT_TRUE(show_menu_shown()) << "the menu after the title";
         });
@@ -807,12 +792,7 @@ TEST_F(ShowFaultMatrixTest, EachPictureOfAShow)
             key("R", 300);
             key("Space", 500); // past the instruction page, and the first picture read
         },
-        [&](std::optional<size_t> where, const Fault& f, bool) {
-            if (!where)
-                return Outcome { "", false, true };
-            return Outcome { dos_message(code_of(f)) };
-        },
-        "",
+        message_unless_missed, "",
         [&] {
             // The show goes on: the picture comes, and Esc stops the show.
             runner->run_ms(3'000);
