@@ -27,17 +27,13 @@ namespace {
     constexpr double ANSWER_SLICE_MS = 100;
     constexpr int EXIT_ATTEMPTS = 8;
 
-    // clang-format off
-// Keys without a character of their own, and the DOS errors and critical codes a one-off
-// fault may bring.
-constexpr const char* NAMED_KEYS[] = {
-    "Tab", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del",
-    "F1", "F2", "F5", "F10", "Ctrl-C", "Ctrl-Z",
-};
-constexpr const char* CONTROL_KEYS[] = { "Esc", "Enter", "Space", "Backspace" };
-constexpr int DOS_ERRORS[] = { 2, 3, 4, 5, 6, 15, 83 };
-constexpr const char* NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcxyz_-$.:\\*?";
-    // clang-format on
+    // Keys without a character of their own, the keys that leave or confirm, the DOS errors a
+    // one-off fault may bring, and the characters of the names typed (odd ones included).
+    constexpr const char* NAMED_KEYS[] = { "Tab", "Up", "Down", "Left", "Right", "Home", "End",
+        "PgUp", "PgDn", "Ins", "Del", "F1", "F2", "F5", "F10", "Ctrl-C", "Ctrl-Z" };
+    constexpr const char* CONTROL_KEYS[] = { "Esc", "Enter", "Space", "Backspace" };
+    constexpr int DOS_ERRORS[] = { 2, 3, 4, 5, 6, 15, 83 };
+    constexpr const char* NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcxyz_-$.:\\*?";
 
     uint64_t next(uint64_t& state)
     {
