@@ -15,21 +15,24 @@ constexpr uint8_t END_OF_INTERRUPT = 0x20; // to the interrupt controller
 constexpr uint8_t TIMER_0_ONE_SHOT = 0x30; // channel 0, low then high byte, mode 0
 constexpr uint8_t TIMER_0_SQUARE_WAVE = 0x36; // channel 0, low then high byte, mode 3
 
+// The waits poll the status port without a limit: the display always gets there.
+constexpr uint32_t NO_LIMIT = UINT32_MAX;
+
 void wait_for_retrace_start()
 {
-    while (!(pc::port_in(pc::STATUS_PORT) & STATUS_VERTICAL_RETRACE)) { }
+    pc::port_wait(pc::STATUS_PORT, STATUS_VERTICAL_RETRACE, STATUS_VERTICAL_RETRACE, NO_LIMIT);
 }
 
 void wait_for_retrace_end()
 {
-    while (pc::port_in(pc::STATUS_PORT) & STATUS_VERTICAL_RETRACE) { }
+    pc::port_wait(pc::STATUS_PORT, STATUS_VERTICAL_RETRACE, 0, NO_LIMIT);
 }
 
 // The start of a line blanking: the status bit's change from 0 to 1.
 void wait_for_line_blanking()
 {
-    while (pc::port_in(pc::STATUS_PORT) & STATUS_LINE_BLANKING) { }
-    while (!(pc::port_in(pc::STATUS_PORT) & STATUS_LINE_BLANKING)) { }
+    pc::port_wait(pc::STATUS_PORT, STATUS_LINE_BLANKING, 0, NO_LIMIT);
+    pc::port_wait(pc::STATUS_PORT, STATUS_LINE_BLANKING, STATUS_LINE_BLANKING, NO_LIMIT);
 }
 
 void write_register(uint8_t number, uint8_t value)

@@ -579,26 +579,46 @@ void HeadlessRunner::run_until(uint64_t tick)
         entry_ = next;
         session_start(next, machine_, false);
     }
+    behind_ = false;
     take_sound();
+}
+
+void HeadlessRunner::catch_up()
+{
+    if (behind_)
+        run_until(time_ticks_);
 }
 
 void HeadlessRunner::run_ms(double ms) { run_until(time_ticks_ + ms_to_ticks(ms)); }
 
 void HeadlessRunner::move(int x, int y)
 {
+    catch_up();
     pc::game_port_set_stylus(tablet_spot_x(x), tablet_spot_y(y));
 }
 
+// The stylus moves by itself, so the glide's time is run together with whatever comes
+// next: a glide and the wait after it cost one slice, not two.
 void HeadlessRunner::glide(int x, int y, double ms)
 {
+    catch_up();
     uint64_t end = time_ticks_ + ms_to_ticks(ms);
     pc::game_port_glide_stylus(tablet_spot_x(x), tablet_spot_y(y), time_ticks_, end);
-    run_until(end);
+    time_ticks_ = end;
+    behind_ = true;
 }
 
-void HeadlessRunner::press(int button) { pc::game_port_set_button(button, true); }
+void HeadlessRunner::press(int button)
+{
+    catch_up();
+    pc::game_port_set_button(button, true);
+}
 
-void HeadlessRunner::release(int button) { pc::game_port_set_button(button, false); }
+void HeadlessRunner::release(int button)
+{
+    catch_up();
+    pc::game_port_set_button(button, false);
+}
 
 void HeadlessRunner::click(int button)
 {
@@ -616,7 +636,11 @@ bool HeadlessRunner::key(std::string_view name)
     return bool(k);
 }
 
-void HeadlessRunner::key(PcKey k) { pc::keyboard_press(k.scan, k.character); }
+void HeadlessRunner::key(PcKey k)
+{
+    catch_up();
+    pc::keyboard_press(k.scan, k.character);
+}
 
 void HeadlessRunner::type(std::string_view text)
 {
@@ -629,6 +653,7 @@ void HeadlessRunner::type(std::string_view text)
 
 const pc::Frame& HeadlessRunner::frame()
 {
+    catch_up();
     if (!pc::video_last_frame(*frame_))
         *frame_ = {};
     return *frame_;
@@ -640,10 +665,15 @@ void HeadlessRunner::framed(int scale, RgbImage& out)
     render_screen(frame(), screen_layout(size.w, size.h, screen_), out);
 }
 
-const uint8_t* HeadlessRunner::video_memory() const { return pc::video_memory(); }
+const uint8_t* HeadlessRunner::video_memory()
+{
+    catch_up();
+    return pc::video_memory();
+}
 
 void HeadlessRunner::start_sound()
 {
+    catch_up();
     take_sound();
     sound_.clear();
     recording_ = true;
@@ -651,13 +681,17 @@ void HeadlessRunner::start_sound()
 
 // Takes the speaker's samples up to where the clock stands (never past the slice's end, so
 // two runs cut their sound at the same tick): into memory while recording there, into the
-// `sound` file while one is open, dropped otherwise.
+// `sound` file while one is open, and otherwise passed by without being made.
 void HeadlessRunner::take_sound()
 {
     uint64_t up_to = std::min(pc::now(), time_ticks_);
     if (up_to <= sound_ticks_)
         return;
     sound_ticks_ = up_to;
+    if (!recording_ && !(sound_file_.is_open() && sound_error_.empty())) {
+        pc::speaker_skip_samples(up_to);
+        return;
+    }
     int16_t chunk[SOUND_CHUNK_SAMPLES];
     for (;;) {
         size_t n = pc::speaker_take_samples(chunk, SOUND_CHUNK_SAMPLES, up_to);
@@ -703,9 +737,13 @@ bool HeadlessRunner::close_sound_file(std::string& error)
     return !sound_file_.is_open() || sound_file_.close(error);
 }
 
-SessionState HeadlessRunner::state() const { return session_state(); }
+SessionState HeadlessRunner::state()
+{
+    catch_up();
+    return session_state();
+}
 
-int HeadlessRunner::exit_code() const
+int HeadlessRunner::exit_code()
 {
     return state() == SessionState::RUNNING ? EXIT_STILL_RUNNING : session_exit_code();
 }
@@ -728,6 +766,7 @@ bool HeadlessRunner::run_command(
 bool HeadlessRunner::record_sound(const std::string& path, std::string& error)
 {
     // The recording so far is finished first, then the new one starts at this tick.
+    catch_up();
     take_sound();
     return close_sound_file(error) && sound_file_.open(path, error, sound_max_bytes_);
 }
@@ -738,6 +777,7 @@ HeadlessResult HeadlessRunner::finish()
     if (finished_)
         return { exit_code(), "" };
     finished_ = true;
+    catch_up();
     take_sound();
     std::string error;
     if (!sound_error_.empty())

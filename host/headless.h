@@ -123,7 +123,10 @@ public:
     void run_until(uint64_t tick);
     uint64_t time_ticks() const { return time_ticks_; } // where the runs so far end
 
-    // The stylus at once on the tablet spot of picture pixel (x, y), or gliding there.
+    // The stylus at once on the tablet spot of picture pixel (x, y), or gliding there. A glide
+    // takes its time with the next call that runs or looks at the program (a wait, a press,
+    // a frame, the state), in the same slice: code that reads the program's own variables
+    // right after a glide runs it first with run_ms(0).
     void move(int x, int y);
     void glide(int x, int y, double ms);
     void press(int button = 0);
@@ -140,7 +143,7 @@ public:
     // The last complete frame as the window shows it at `scale`: the picture with the
     // monitor's border around it (as the options give the screen).
     void framed(int scale, RgbImage& out);
-    const uint8_t* video_memory() const;
+    const uint8_t* video_memory();
 
     // The speaker from now on, as samples at pc::AUDIO_RATE_HZ, kept in memory (for tests;
     // a script's `sound` writes its file as it records instead).
@@ -152,10 +155,10 @@ public:
     const std::vector<int16_t>& sound() const { return sound_; }
     bool sound_on() const { return recording_; }
 
-    SessionState state() const;
-    bool running() const { return state() == SessionState::RUNNING; }
+    SessionState state();
+    bool running() { return state() == SessionState::RUNNING; }
     // The program's exit code; EXIT_STILL_RUNNING while it runs.
-    int exit_code() const;
+    int exit_code();
 
     // One script command; relative file names go to `output_dir`. False with `error` when
     // a file cannot be written, or the sound recording could not go on.
@@ -166,6 +169,7 @@ public:
     HeadlessResult finish();
 
 private:
+    void catch_up(); // runs a glide's time that has not run yet
     void take_sound();
     void end_sound_file(const std::string& why);
     bool close_sound_file(std::string& error);
@@ -174,6 +178,7 @@ private:
     NextProgram next_program_;
     pc::MachineConfig machine_;
     uint64_t time_ticks_ = 0;
+    bool behind_ = false; // the program has not yet run up to time_ticks_ (a glide)
     uint64_t sound_ticks_ = 0; // samples taken up to here
     bool recording_ = false;
     std::vector<int16_t> sound_;

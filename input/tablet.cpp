@@ -22,8 +22,10 @@ constexpr uint16_t BEEP_COUNT = 1'331; // the square wave channel 2 is left with
 
 // How many port reads a wait for a one-shot may take. A read costs a tick, so a full-scale
 // reading (the starting maximum, 1,400 ticks) ends well within the limit, and a tablet
-// that never answers gives up after about 2.5 ms.
-constexpr int AXIS_POLL_LIMIT = 3'000;
+// that never answers gives up after about 2.5 ms. Each wait is one machine call that reads
+// the port until the bits fall, read by read in the machine's time.
+constexpr uint32_t AXIS_POLL_LIMIT = 3'000;
+constexpr uint8_t ONE_SHOT_BITS = 0x0F; // all four axes' one-shots
 
 // A scaled reading this far from the last one is a jump and is not used.
 constexpr int JUMP_LIMIT = 6;
@@ -104,11 +106,11 @@ uint16_t read_axis(uint16_t n)
     // Timer 2 counts for the measurement, with the speaker off.
     const uint8_t gate_on = uint8_t(saved | pc::SYSTEM_PORT_TIMER_2_GATE);
     pc::port_out(pc::SYSTEM_PORT, uint8_t(gate_on & ~pc::SYSTEM_PORT_SPEAKER_DATA));
-    int polls = 0;
+    uint32_t polls = 0;
     uint16_t latched = 0;
     for (;;) {
         // A retry must start from idle one-shots, or it would time the rest of the last one.
-        for (int i = 0; i < AXIS_POLL_LIMIT && (pc::port_in(pc::GAME_PORT) & 0x0F); ++i) { }
+        pc::port_wait(pc::GAME_PORT, ONE_SHOT_BITS, 0, AXIS_POLL_LIMIT);
         pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_ONE_SHOT);
         pc::disable_interrupts();
         pc::port_out(pc::TIMER_2_PORT, 0);
@@ -116,7 +118,7 @@ uint16_t read_axis(uint16_t n)
         pc::port_out(pc::TIMER_2_PORT, 0);
         pc::enable_interrupts();
         pc::port_out(pc::GAME_PORT, 0);
-        for (polls = 0; polls < AXIS_POLL_LIMIT && (pc::port_in(pc::GAME_PORT) & mask); ++polls) { }
+        polls = pc::port_wait(pc::GAME_PORT, mask, 0, AXIS_POLL_LIMIT);
         pc::disable_interrupts();
         pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_LATCH);
         uint8_t low = pc::port_in(pc::TIMER_2_PORT);

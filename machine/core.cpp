@@ -43,6 +43,21 @@ namespace {
     ParkHook park_hook = nullptr;
     MachineConfig config;
 
+    // Set by the tests that prove port_wait's shortcut: every read is then made. Kept across
+    // power-on, so that a test can choose before its session starts.
+    bool single_reads = false;
+    TraceHook trace_hook = nullptr;
+
+    void trace(TraceKind kind, uint16_t port, uint8_t value, uint32_t count = 0)
+    {
+        if (trace_hook)
+            trace_hook({ .kind = kind,
+                .tick = core_clock.tick,
+                .port = port,
+                .value = value,
+                .count = count });
+    }
+
     constexpr uint16_t DATA_SEGMENT = 0x1000;
 
     void update_deadline()
@@ -85,6 +100,7 @@ namespace {
             bool saved_flag = core.interrupt_flag;
             core.interrupt_flag = false;
             update_pending();
+            trace(TraceKind::INTERRUPT, 0, uint8_t(irq));
             InterruptRoutine routine = core.vectors[8 + irq].routine;
             if (routine)
                 routine(r);
@@ -133,36 +149,47 @@ namespace {
 
     using PortRead = uint8_t (*)(uint16_t);
     using PortWrite = void (*)(uint16_t, uint8_t);
+    using PortSteady = uint64_t (*)(uint16_t);
+    // `steady`, where a chip has it, answers right after a read: the first tick at which reading
+    // the port again may give another value, if nothing is written meanwhile. port_wait counts
+    // the reads before that tick instead of making them.
     struct PortRange {
         uint16_t first, last;
         PortRead read;
         PortWrite write;
+        PortSteady steady;
     };
+
+    uint64_t never_changes(uint16_t) { return NEVER; }
 
     // clang-format off
 constexpr PortRange PORT_TABLE[] = {
-    {0x020, 0x021, pic_read,         pic_write},
-    {0x040, 0x043, pit_read,         pit_write},
-    {0x060, 0x060, keyboard_read,    nullptr},
-    {0x061, 0x061, system_port_read, system_port_write},
-    {0x201, 0x201, game_port_read,   game_port_write},
-    {0x3D8, 0x3DF, video_read,       video_write},
+    {0x020, 0x021, pic_read,         pic_write,         nullptr},
+    {0x040, 0x043, pit_read,         pit_write,         nullptr},
+    {0x060, 0x060, keyboard_read,    nullptr,           nullptr},
+    {0x061, 0x061, system_port_read, system_port_write, nullptr},
+    {0x201, 0x201, game_port_read,   game_port_write,   game_port_steady_until},
+    {0x3D8, 0x3DF, video_read,       video_write,       video_steady_until},
 };
     // clang-format on
 
     // The PC decodes ten address bits on the I/O bus; a 1,024-entry lookup built from the table.
+    // A port nothing answers reads 0xFF for ever.
     struct PortLookup {
         std::array<PortRead, 1024> read = {};
         std::array<PortWrite, 1024> write = {};
+        std::array<PortSteady, 1024> steady = {};
     };
 
     constexpr PortLookup make_port_lookup()
     {
         PortLookup l;
+        l.steady.fill(never_changes);
         for (const PortRange& range : PORT_TABLE)
             for (unsigned p = range.first; p <= range.last; ++p) {
                 l.read[p] = range.read;
                 l.write[p] = range.write;
+                l.steady[p] = range.steady;
             }
         return l;
     }
@@ -247,9 +274,37 @@ uint8_t port_in(uint16_t port)
 void port_out(uint16_t port, uint8_t value)
 {
     advance(PORT_COST_TICKS);
+    trace(TraceKind::PORT_WRITE, port, value);
     PortWrite write = PORTS.write[port & 0x3FF];
     if (write)
         write(port, value);
+}
+
+uint32_t port_wait(uint16_t port, uint8_t mask, uint8_t until, uint32_t limit)
+{
+    const PortSteady steady = PORTS.steady[port & 0x3FF];
+    uint32_t count = 0;
+    while (count < limit) {
+        if ((port_in(port) & mask) == until)
+            break;
+        ++count;
+        if (single_reads || !steady || core_clock.interrupt_pending)
+            continue;
+        // The next reads fall at tick + cost, tick + 2 cost, ...: each finds the same value
+        // while it comes before the tick `steady` names, and is a plain addition to the clock
+        // while it comes before the next deadline (advance's fast path). Those are counted at
+        // once; the first read past either is made in full.
+        const uint64_t tick = core_clock.tick;
+        const uint64_t stop = std::min(steady(port), core_clock.next_deadline);
+        if (stop <= tick + PORT_COST_TICKS)
+            continue;
+        const uint64_t reads
+            = std::min<uint64_t>((stop - tick - 1) / PORT_COST_TICKS, limit - count);
+        core_clock.tick += reads * PORT_COST_TICKS;
+        count += uint32_t(reads);
+    }
+    trace(TraceKind::PORT_WAIT, port, mask, count);
+    return count;
 }
 
 void disable_interrupts()
@@ -349,9 +404,13 @@ const MachineConfig& machine_config() { return config; }
 
 uint64_t now() { return core_clock.tick; }
 
-uint64_t input_polls() { return game_port_reads() + bios_keyboard_calls(); }
+uint64_t input_polls() { return game_port_reads() + game_port_fires() + bios_keyboard_calls(); }
 
 void set_park_hook(ParkHook hook) { park_hook = hook; }
+
+void port_wait_by_single_reads(bool on) { single_reads = on; }
+
+void set_trace_hook(TraceHook hook) { trace_hook = hook; }
 
 void set_run_limit(uint64_t tick)
 {

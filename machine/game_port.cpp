@@ -28,6 +28,7 @@ namespace {
         std::array<bool, 2> button_down = { false, false };
         uint8_t idle_bits = 0xF0; // what the port reads with both axes done
         uint64_t reads = 0; // since power-on
+        uint64_t fires = 0; // writes to the port since power-on
     };
 
     GamePortState game_port;
@@ -70,8 +71,22 @@ uint8_t game_port_read(uint16_t)
         | (t < game_port.axis_end_tick[1] ? 0x02 : 0));
 }
 
+uint64_t game_port_steady_until(uint16_t)
+{
+    // The buttons change only while the program is parked, which ends any wait on the port.
+    uint64_t t = clock_now();
+    if (t >= game_port.last_end_tick)
+        return NEVER;
+    uint64_t next = game_port.last_end_tick;
+    for (uint64_t end : game_port.axis_end_tick)
+        if (end > t)
+            next = std::min(next, end);
+    return next;
+}
+
 void game_port_write(uint16_t, uint8_t)
 {
+    ++game_port.fires;
     uint64_t t = clock_now();
     // Limited to at least a tick (a one-shot always runs) and to an hour (no overflow).
     double x = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t)), 3600.0 * TIMER_HZ);
@@ -105,6 +120,8 @@ void game_port_set_button(int button, bool down)
     game_port.idle_bits = uint8_t(
         0xC0 | (game_port.button_down[0] ? 0 : 0x10) | (game_port.button_down[1] ? 0 : 0x20));
 }
+
+uint64_t game_port_fires() { return game_port.fires; }
 
 double game_port_stylus_x() { return stylus_x_at(now()); }
 

@@ -45,8 +45,9 @@ void machine_end_session();
 
 uint64_t now(); // ticks since power-on
 
-// How often the program has looked at its input since power-on: game-port reads (the
-// tablet's axes and buttons) and keyboard services (interrupt 16h). A program that waits
+// How often the program has looked at its input since power-on: game-port reads and
+// one-shot fires (the tablet's axes and buttons; a wait on the one-shots counts its reads
+// without making them) and keyboard services (interrupt 16h). A program that waits
 // for the user keeps this growing; a long random session asks it whether a program still
 // answers.
 uint64_t input_polls();
@@ -68,6 +69,27 @@ struct SessionEnded { };
 void request_session_end();
 bool session_end_requested();
 
+// ---- proving the shortcuts, for tests ----------------------------------------------------
+
+// With `on`, port_wait makes every read of its loop as a machine call of its own instead of
+// counting the reads whose answer is known: the way to show that both give the same run.
+void port_wait_by_single_reads(bool on);
+
+// What a trace hook is told, as it happens: every interrupt taken (`value` the IRQ), every
+// port write, and every port_wait's answer (`value` its mask, `count` its answer), each with
+// the tick of the clock then. Two runs that tell the same trace ran alike tick for tick.
+enum class TraceKind : uint8_t { INTERRUPT, PORT_WRITE, PORT_WAIT };
+struct TraceEntry {
+    TraceKind kind = TraceKind::INTERRUPT;
+    uint64_t tick = 0;
+    uint16_t port = 0;
+    uint8_t value = 0;
+    uint32_t count = 0;
+    bool operator==(const TraceEntry&) const = default;
+};
+using TraceHook = void (*)(const TraceEntry&);
+void set_trace_hook(TraceHook hook); // nullptr: no trace
+
 // ---- input -----------------------------------------------------------------------------
 
 // A key as a PC keyboard gives it: the scan code and the character (0 for keys without one).
@@ -85,6 +107,10 @@ void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick,
 void game_port_set_button(int button, bool down);
 double game_port_stylus_x();
 double game_port_stylus_y();
+// How many times a program has fired the one-shots since power-on: a tablet reader fires
+// them once for each axis it measures, so the count tells a host that the program is reading
+// the tablet, and with it its buttons.
+uint64_t game_port_fires();
 
 // ---- faults on demand -------------------------------------------------------------------
 
@@ -142,6 +168,9 @@ uint64_t video_unchanged_since();
 // Speaker samples at 48 kHz, signed 16-bit mono, made from the speaker level up to `tick`.
 // Returns how many samples were written (at most `max`); later calls continue seamlessly.
 size_t speaker_take_samples(int16_t* out, size_t max, uint64_t up_to_tick);
+// Moves on as speaker_take_samples would, without making the samples: for a host that keeps
+// no sound. A later take continues from there.
+void speaker_skip_samples(uint64_t up_to_tick);
 uint8_t speaker_level();
 
 // Text a program wrote to the DOS console (function 09h), taken and cleared.

@@ -72,6 +72,16 @@ struct Registers {
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 
+// A busy wait on a port in one machine call: reads `port` until its value AND `mask` equals
+// `until`, at most `limit` reads, and returns how many reads found it otherwise (`limit` when
+// it never came). It is exactly the loop
+//     for (n = 0; n < limit && (port_in(port) & mask) != until; ++n) { }
+// in virtual time: a tick a read, interrupts taken at their ticks while the flag is set, the
+// run limit parking it where the loop would park. Only the host's work is saved: reads whose
+// answer the machine knows beforehand (a one-shot still running, the beam still on its line)
+// are counted instead of made.
+uint32_t port_wait(uint16_t port, uint8_t mask, uint8_t until, uint32_t limit);
+
 // CLI and STI. A due interrupt is taken at the next machine call after STI.
 void disable_interrupts();
 void enable_interrupts();

@@ -122,11 +122,14 @@ void speaker_reset()
 
 void speaker_update()
 {
-    SpeakerChange c = { clock_now(), system_port_speaker_data(), pit_channel2_wave() };
     SpeakerChange& last = speaker.changes.back();
+    const bool data = system_port_speaker_data();
     // With the data bit off OUT2 is not heard: the tablet reader's use of channel 2 costs
-    // no record.
-    if (last.data == c.data && (!c.data || same_wave(last.out2, c.out2)))
+    // no record, and not even a look at the timer.
+    if (!data && !last.data)
+        return;
+    SpeakerChange c = { clock_now(), data, pit_channel2_wave() };
+    if (last.data == c.data && same_wave(last.out2, c.out2))
         return;
     if (last.tick == c.tick) {
         last = c; // several writes in one tick: only the last one is ever heard
@@ -135,6 +138,19 @@ void speaker_update()
     speaker.changes.push_back(c);
     if (speaker.changes.size() > SPEAKER_MAX_CHANGES)
         drop_oldest_half();
+}
+
+void speaker_skip_samples(uint64_t up_to_tick)
+{
+    up_to_tick = std::min(up_to_tick, now());
+    // Sample n is made once its end, sample_start(n + 1), is at or before up_to_tick.
+    const uint64_t made = uint64_t(up_to_tick) * AUDIO_RATE_HZ / TIMER_HZ;
+    if (made <= speaker.next_sample)
+        return;
+    speaker.next_sample = made;
+    const double a = sample_start(made);
+    while (speaker.changes.size() > 1 && double(speaker.changes[1].tick) <= a)
+        speaker.changes.pop_front();
 }
 
 uint8_t speaker_level()

@@ -356,6 +356,13 @@ uint8_t video_read(uint16_t port)
     return 0xFF;
 }
 
+uint64_t video_steady_until(uint16_t port)
+{
+    // status() has just answered and knows until when its answer holds; the other ports
+    // read 0xFF. A frame's end is a deadline of its own, so no wait runs past it unseen.
+    return port == 0x3DA ? chip.status_until_tick : NEVER;
+}
+
 void video_write(uint16_t port, uint8_t value)
 {
     catch_up();

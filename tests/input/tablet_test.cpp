@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "host/headless.h"
 #include "host/tablet_map.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
@@ -333,6 +334,91 @@ TEST_F(TabletTest, AnyButtonAndKeyOrButtonSeeWhatStopsALongOperation)
     EXPECT_EQ(key_or_button(), 1);
     EXPECT_EQ(pointer.event, EVENT_KEY);
     EXPECT_EQ(pointer.key, ' ');
+}
+
+// The paint program worked as a user works it, under the timer's raster splits (the main
+// menu's two steps, the colour menu's three) and the plain schedule of picture mode.
+constexpr const char* RECORDED_SESSION = R"(
+wait 1200
+click
+wait 300
+glide 40 30 200
+glide 250 120 300
+wait 200
+key c
+wait 400
+glide 100 50 300
+click
+wait 300
+key Esc
+wait 400
+key Space
+wait 300
+glide 60 60 100
+down
+glide 200 150 400
+glide 300 20 300
+up
+wait 200
+key Space
+wait 500
+)";
+
+std::vector<pc::TraceEntry> session_trace;
+
+void keep_trace(const pc::TraceEntry& e) { session_trace.push_back(e); }
+
+// The session run with every read of the tablet's and the raster's waits made one by one, as
+// the program's own loops made them, and again with the reads the machine foresees counted:
+// the same interrupts at the same ticks, the same port writes, the same wait answers, hence
+// the same axis counts and the same measurements repeated after an interrupt.
+TEST(TabletWaitTest, CountingTheReadsRunsARecordedSessionTickForTick)
+{
+    host::Script script;
+    std::string error;
+    ASSERT_TRUE(host::parse_script(RECORDED_SESSION, script, error)) << error;
+    std::vector<pc::TraceEntry> traces[2];
+    std::vector<uint8_t> screens[2];
+    for (int counted = 0; counted < 2; ++counted) {
+        pc::port_wait_by_single_reads(!counted);
+        session_trace.clear();
+        pc::set_trace_hook(keep_trace);
+        {
+            host::HeadlessOptions options;
+            options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+            host::HeadlessRunner runner(pictavel_entry, options);
+            for (const host::ScriptCommand& c : script.commands)
+                ASSERT_TRUE(runner.run_command(c, "", error)) << error;
+            screens[counted].assign(runner.video_memory(), runner.video_memory() + pc::VIDEO_BYTES);
+        }
+        pc::set_trace_hook(nullptr);
+        pc::port_wait_by_single_reads(false);
+        traces[counted] = std::move(session_trace);
+    }
+    const std::vector<pc::TraceEntry>& reads = traces[0];
+    const std::vector<pc::TraceEntry>& counted = traces[1];
+    size_t first_difference = 0;
+    while (first_difference < std::min(reads.size(), counted.size())
+        && reads[first_difference] == counted[first_difference])
+        ++first_difference;
+    EXPECT_EQ(first_difference, reads.size()) << "the traces part there";
+    EXPECT_EQ(counted.size(), reads.size());
+    EXPECT_EQ(screens[1], screens[0]);
+
+    // What the session went through: axis measurements by the thousand, repeats after an
+    // interrupt among them, and the interrupts of the splits.
+    int axis_waits = 0, axis_readings = 0, interrupts = 0;
+    for (const pc::TraceEntry& e : reads) {
+        axis_waits += e.kind == pc::TraceKind::PORT_WAIT && e.port == pc::GAME_PORT
+            && (e.value == 0x01 || e.value == 0x02);
+        // read_axis ends by putting channel 2 back into square-wave mode.
+        axis_readings += e.kind == pc::TraceKind::PORT_WRITE && e.port == pc::TIMER_CONTROL_PORT
+            && e.value == 0xB6;
+        interrupts += e.kind == pc::TraceKind::INTERRUPT;
+    }
+    EXPECT_GT(axis_readings, 4'000);
+    EXPECT_GT(axis_waits - axis_readings, 200) << "measurements repeated after an interrupt";
+    EXPECT_GT(interrupts, 400);
 }
 
 } // namespace

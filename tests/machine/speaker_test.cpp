@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -165,6 +166,41 @@ TEST_F(SpeakerTest, ConsecutiveCallsJoinSeamlessly)
             break;
     }
     EXPECT_EQ(pieces, whole);
+}
+
+TEST_F(SpeakerTest, SkippedSamplesAreTheOnesATakeWouldHaveMade)
+{
+    run_until(500);
+    toggle_speaker(30, 37);
+    pc::port_out(0x43, 0xB6); // and a square wave from the timer, heard while it plays
+    pc::port_out(0x42, 0x33);
+    pc::port_out(0x42, 0x05);
+    pc::port_out(0x61, 0x03);
+    run_until(40'000);
+    pc::port_out(0x61, 0x00);
+    const uint64_t end = pc::now() + 700;
+    run_until(end);
+    const std::vector<int16_t> whole = take_all(end);
+
+    // Skipped up to points inside the clicks and the tone, then taken: the rest of `whole`.
+    for (uint64_t skip_to : { 1'300ull, 9'001ull, 25'000ull, 39'999ull }) {
+        SCOPED_TRACE(skip_to);
+        SetUp();
+        run_until(500);
+        toggle_speaker(30, 37);
+        pc::port_out(0x43, 0xB6);
+        pc::port_out(0x42, 0x33);
+        pc::port_out(0x42, 0x05);
+        pc::port_out(0x61, 0x03);
+        run_until(40'000);
+        pc::port_out(0x61, 0x00);
+        run_until(end);
+        pc::speaker_skip_samples(skip_to);
+        const std::vector<int16_t> rest = take_all(end);
+        const size_t skipped = size_t(skip_to * pc::AUDIO_RATE_HZ / pc::TIMER_HZ);
+        ASSERT_EQ(rest.size(), whole.size() - skipped);
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + long(skipped)));
+    }
 }
 
 TEST_F(SpeakerTest, LevelFollowsDataBitAndOut2)
