@@ -28,9 +28,10 @@ namespace {
 
     struct CoreState {
         uint64_t run_limit = NEVER;
-        std::array<uint64_t, size_t(Event::COUNT)> events = { NEVER, NEVER, NEVER };
+        std::array<uint64_t, size_t(Event::COUNT)> events = { NEVER, NEVER, NEVER, NEVER };
         bool interrupt_flag = true;
         bool end_requested = false;
+        bool park_requested = false; // a chip asked to end the slice here
         bool serving = false; // inside serve(): no re-entry for events
         uint32_t delay_cycle_remainder = 0; // CPU cycles of delay loops not yet a tick
         PicState pic;
@@ -128,6 +129,9 @@ namespace {
                     case Event::FRAME:
                         video_frame_event();
                         break;
+                    case Event::VIDEO_WATCH:
+                        video_watch_event();
+                        break;
                     case Event::COUNT:
                         break;
                     }
@@ -137,7 +141,9 @@ namespace {
         }
         if (core.end_requested)
             throw SessionEnded {};
-        if (core_clock.tick >= core.run_limit && park_hook) {
+        const bool park = core_clock.tick >= core.run_limit || core.park_requested;
+        core.park_requested = false;
+        if (park && park_hook) {
             park_hook();
             if (core.end_requested)
                 throw SessionEnded {};
@@ -204,6 +210,8 @@ void event_at(Event e, uint64_t tick)
     core.events[size_t(e)] = tick;
     update_deadline();
 }
+
+void request_park() { core.park_requested = true; }
 
 void advance_through_deadlines(uint32_t ticks)
 {

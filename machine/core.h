@@ -21,9 +21,14 @@ enum class Event : uint8_t {
     TIMER, // PIT channel 0 output edge (IRQ 0)
     KEYBOARD, // next key ready for IRQ 1
     FRAME, // end of the current video frame
+    VIDEO_WATCH, // the next look at video memory for the host's screen
     COUNT,
 };
 void event_at(Event e, uint64_t tick); // NEVER clears it
+
+// Ends the program's slice at the present tick, from inside a chip's event: the park hook
+// runs as it does at the run limit, and the host gets its turn early.
+void request_park();
 
 // The part of the core that every machine call touches: the clock, the earliest tick at
 // which a chip or the run limit needs attention, and whether an interrupt may be taken now.

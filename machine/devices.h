@@ -52,6 +52,7 @@ void video_write(uint16_t port, uint8_t value);
 // Right after a read of `port`: the first tick at which its answer may change.
 uint64_t video_steady_until(uint16_t port);
 void video_frame_event(); // Event::FRAME fell due
+void video_watch_event(); // Event::VIDEO_WATCH fell due
 void video_set_mode(uint8_t mode); // BIOS mode set: clear memory, power-on palette, mode control
 uint8_t video_mode();
 

@@ -3,6 +3,7 @@
 // (frames, speaker samples, prints, console text). The system never includes this header.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -164,6 +165,27 @@ uint64_t video_frames_completed();
 // array never reaches the screen). A host that has shown frame n needs no rendering
 // while this is at most n. Worked out at each captured frame end; 0 before the first.
 uint64_t video_unchanged_since();
+
+// The host's screen, kept up to date line by line: the machine remembers what `screen` was
+// last given, and video_update_screen renders into it only the lines (beam lines, 0 to 261)
+// whose pixels, colours or border differ from that, marks them in `changed` and returns how
+// many there are (every line at the first call after power-on). In the middle of a frame it
+// gives video memory as it is now, each line in the colours and border the beam gave it in
+// the last frame, as long as this frame has gone as that one did so far (its passed lines
+// and the gate array now, as a raster split that runs the same schedule every frame does);
+// otherwise, and at a frame end, the last complete frame. Needs frame capture; nothing
+// before the first complete frame.
+using ScreenLines = std::array<bool, FRAME_LINES>;
+size_t video_update_screen(Frame& screen, ScreenLines& changed);
+
+// From `tick` on the machine compares video memory with the screen last given every
+// VIDEO_WATCH_TICKS, and at the first difference ends the slice there: the host gets the
+// change within about a millisecond of the machine's time. One change ends one slice; the
+// watch is then off until it is set again. While the screen holds the last complete frame
+// because the frame under way went otherwise, the watch waits for that frame's end. NEVER
+// switches it off; power-on too.
+constexpr uint32_t VIDEO_WATCH_TICKS = 1'193;
+void video_watch_from(uint64_t tick);
 
 // Speaker samples at 48 kHz, signed 16-bit mono, made from the speaker level up to `tick`.
 // Returns how many samples were written (at most `max`); later calls continue seamlessly.

@@ -56,6 +56,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     struct VideoRegisters {
         std::array<uint8_t, GATE_ARRAY_REGISTERS> gate_array = power_on_gate_array();
         uint8_t mode_control = MODE_CONTROL_OF_MODE[3];
+        bool operator==(const VideoRegisters&) const = default;
     };
 
     struct RegisterWrite {
@@ -129,6 +130,17 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         FrameLook look = {};
     };
 
+    // What the host's screen was last given (video_update_screen): the mode, each line's look
+    // and border, and the memory in `screen_ram`.
+    struct ScreenRecord {
+        bool valid = false;
+        uint8_t mode = 3;
+        FrameLook look = {};
+        // Given the last complete frame mid-frame (this one had not gone as that one), the
+        // screen waits for the frame's end, and so does the watch.
+        uint64_t watch_not_before = 0;
+    };
+
     struct VideoChip {
         uint8_t mode = 3;
         VideoRegisters registers;
@@ -137,18 +149,54 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         uint64_t frames_completed = 0;
         VideoRegisters frame_start_registers; // the state when the current frame began
         std::vector<RegisterWrite> frame_writes;
+        // The last complete frame's start state and writes, while frames are captured: how
+        // the frame under way should go if it goes as that one did.
+        VideoRegisters last_start_registers;
+        std::vector<RegisterWrite> last_writes;
         bool capture = false;
         FrameRecord last;
         FrameLook look = {}; // the frame just ended, before it is compared with `last`
         uint8_t status = 0; // port 0x3DA as last read ...
         uint64_t status_until_tick = 0; // ... which holds up to this tick
+        ScreenRecord screen;
+        uint64_t watch_tick = NEVER; // the next look at memory for the host, or NEVER
     };
 
     VideoChip chip;
     // Kept apart from the state struct so that the page's address never changes and a reset
-    // does not build 64 KB on the stack.
+    // does not build 96 KB on the stack.
     std::array<uint8_t, VIDEO_BYTES> video_ram = {};
     std::array<uint8_t, VIDEO_BYTES> captured_ram = {};
+    std::array<uint8_t, VIDEO_BYTES> screen_ram = {};
+
+    // The bytes of video memory that line y shows in a mode: every renderer reads its line
+    // here, and the screen compares these bytes to tell a changed line. A text row's bytes
+    // serve its eight lines; a mode the renderer does not show has none.
+    struct LineSpan {
+        size_t offset = 0;
+        size_t bytes = 0;
+    };
+
+    LineSpan line_span(uint8_t mode, int y)
+    {
+        const size_t row = size_t(y / 8), line = size_t(y);
+        switch (mode) {
+        case 0:
+        case 1:
+            return { row * 40 * 2, 40 * 2 };
+        case 2:
+        case 3:
+            return { row * 80 * 2, 80 * 2 };
+        case 4:
+        case 5:
+        case 6:
+            return { line % 2 * 0x2000 + line / 2 * 80, 80 };
+        case 9:
+            return { line % 4 * 0x2000 + line / 4 * 160, 160 };
+        default:
+            return {};
+        }
+    }
 
     void clear_memory(uint8_t mode)
     {
@@ -183,6 +231,10 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
             }
             last.valid = true;
             last.number = chip.frames_completed;
+        }
+        if (chip.capture) {
+            chip.last_writes.swap(chip.frame_writes);
+            chip.last_start_registers = chip.frame_start_registers;
         }
         chip.frame_writes.clear();
         chip.frame_start_registers = chip.registers;
@@ -253,9 +305,8 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     }
 
     // Mode 9: line y at (y mod 4) * 0x2000 + (y div 4) * 160, two pixels a byte, even x high.
-    void render_16_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    void render_16_colour_line(Frame& out, int y, const uint8_t* line, const LineColours& c)
     {
-        const uint8_t* line = ram + (y % 4) * 0x2000 + (y / 4) * 160;
         for (int i = 0; i < 160; ++i) {
             put(out, 2 * i, y, c[line[i] >> 4]);
             put(out, 2 * i + 1, y, c[line[i] & 0x0F]);
@@ -264,18 +315,16 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     // Modes 4 and 5: line y at (y mod 2) * 0x2000 + (y div 2) * 80, four pixels a byte, the
     // leftmost in bits 7-6; pixel value v shows palette entry v.
-    void render_4_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    void render_4_colour_line(Frame& out, int y, const uint8_t* line, const LineColours& c)
     {
-        const uint8_t* line = ram + (y % 2) * 0x2000 + (y / 2) * 80;
         for (int x = 0; x < 320; ++x)
             put(out, x, y, c[(line[x / 4] >> (6 - 2 * (x % 4))) & 3]);
     }
 
     // Mode 6: 640 pixels a line, one bit each, laid out as mode 4; two pixels make one of the
     // frame's, lit if either is.
-    void render_2_colour_line(Frame& out, int y, const uint8_t* ram, const LineColours& c)
+    void render_2_colour_line(Frame& out, int y, const uint8_t* line, const LineColours& c)
     {
-        const uint8_t* line = ram + (y % 2) * 0x2000 + (y / 2) * 80;
         for (int x = 0; x < 320; ++x) {
             int pair = (line[x / 4] >> (6 - 2 * (x % 4))) & 3;
             put(out, x, y, c[pair ? 1 : 0]);
@@ -285,13 +334,12 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     // Text: cell (column, row) is the character and attribute at offset (row * columns +
     // column) * 2; foreground attribute bits 0-3, background bits 4-6 (bit 7 does not blink).
     // 80-column cells are 4 pixels wide, each pixel lit if either of its two glyph columns is.
-    void render_text_line(Frame& out, int y, const uint8_t* ram, const LineColours& c, int columns)
+    void render_text_line(Frame& out, int y, const uint8_t* row, const LineColours& c, int columns)
     {
-        int row = y / 8;
         int glyph_row = y % 8;
         int cell_width = 320 / columns;
         for (int column = 0; column < columns; ++column) {
-            const uint8_t* cell = ram + (row * columns + column) * 2;
+            const uint8_t* cell = row + column * 2;
             uint8_t bits = TEXT_FONT[size_t(cell[0]) * 8 + glyph_row];
             const auto& fg = c[cell[1] & 0x0F];
             const auto& bg = c[(cell[1] >> 4) & 0x07];
@@ -308,6 +356,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     void render_line(Frame& out, int y, uint8_t mode, const uint8_t* ram, const LineColours& c)
     {
+        ram += line_span(mode, y).offset;
         switch (mode) {
         case 0:
         case 1:
@@ -333,6 +382,42 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         }
     }
 
+    // Whether the frame under way has so far gone as the last complete one: every line the
+    // beam has passed in the colours and border it had there, and the gate array now as it
+    // was at the same point of that frame. A raster split that runs the same schedule every
+    // frame goes so, and then the last frame's colours are those this frame gives its lines.
+    bool frame_goes_as_last()
+    {
+        const FrameRecord& f = chip.last;
+        if (!f.valid || f.number != chip.frames_completed || f.mode != chip.mode)
+            return false;
+        const uint64_t now = clock_now();
+        const uint64_t into = now - chip.frame_start_tick;
+        const uint64_t last_start = chip.frame_start_tick - FRAME_TICKS;
+        VideoRegisters then = chip.last_start_registers;
+        for (const RegisterWrite& w : chip.last_writes) {
+            if (w.tick - last_start >= into)
+                break;
+            apply(then, w);
+        }
+        if (!(then == chip.registers))
+            return false;
+        VideoRegisters state = chip.frame_start_registers;
+        size_t next = 0;
+        for (uint32_t y = 0; y < FRAME_LINES; ++y) {
+            const uint64_t display_end = chip.frame_start_tick + video_line_blanking_ticks(y);
+            if (display_end > now)
+                break;
+            while (next < chip.frame_writes.size() && chip.frame_writes[next].tick < display_end)
+                apply(state, chip.frame_writes[next++]);
+            if (y < DISPLAYED_LINES && line_look(state) != f.look.lines[y])
+                return false;
+            if (line_border(state, y) != f.look.border[y])
+                return false;
+        }
+        return true;
+    }
+
 } // namespace
 
 // ---- devices.h -----------------------------------------------------------------------------
@@ -345,6 +430,7 @@ void video_reset()
     chip.frames_completed = t / FRAME_TICKS;
     clear_memory(chip.mode);
     captured_ram.fill(0);
+    screen_ram.fill(0);
     event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS);
 }
 
@@ -392,6 +478,28 @@ void video_frame_event()
     event_at(Event::FRAME, chip.frame_start_tick + FRAME_TICKS); // the core cleared it
 }
 
+void video_watch_event()
+{
+    if (chip.watch_tick == NEVER)
+        return;
+    // Before the first captured frame the screen cannot be given anything: the watch waits
+    // for a frame's end then too.
+    const uint64_t not_before
+        = chip.last.valid ? chip.screen.watch_not_before : chip.frame_start_tick + FRAME_TICKS;
+    if (clock_now() < not_before) {
+        chip.watch_tick = not_before;
+        event_at(Event::VIDEO_WATCH, chip.watch_tick);
+        return;
+    }
+    if (!chip.screen.valid || video_ram != screen_ram) {
+        chip.watch_tick = NEVER; // one change, one early end, until the host asks again
+        request_park();
+        return;
+    }
+    chip.watch_tick += VIDEO_WATCH_TICKS;
+    event_at(Event::VIDEO_WATCH, chip.watch_tick);
+}
+
 void video_set_mode(uint8_t mode)
 {
     catch_up();
@@ -434,6 +542,56 @@ bool video_last_frame(Frame& out)
 }
 
 uint64_t video_unchanged_since() { return chip.last.valid ? chip.last.unchanged_since : 0; }
+
+size_t video_update_screen(Frame& screen, ScreenLines& changed)
+{
+    catch_up();
+    changed.fill(false);
+    const FrameRecord& f = chip.last;
+    if (!f.valid)
+        return 0;
+    // Mid-frame, memory as it is now wherever the beam gives it the last frame's colours;
+    // otherwise the frame that ended last, as it ended.
+    const bool live = frame_goes_as_last();
+    const uint8_t* ram = live ? video_ram.data() : captured_ram.data();
+    ScreenRecord& shown = chip.screen;
+    shown.watch_not_before = live ? 0 : chip.frame_start_tick + FRAME_TICKS;
+    const bool all = !shown.valid || shown.mode != f.mode;
+    size_t count = 0;
+    for (uint32_t y = 0; y < FRAME_LINES; ++y) {
+        bool c = all || shown.look.border[y] != f.look.border[y];
+        if (y < DISPLAYED_LINES && !c) {
+            const LineSpan span = line_span(f.mode, int(y));
+            c = shown.look.lines[y] != f.look.lines[y]
+                || std::memcmp(ram + span.offset, screen_ram.data() + span.offset, span.bytes) != 0;
+        }
+        changed[y] = c;
+        count += c;
+    }
+    for (uint32_t y = 0; y < FRAME_LINES; ++y) {
+        if (!changed[y])
+            continue;
+        if (y < DISPLAYED_LINES)
+            render_line(screen, int(y), f.mode, ram, line_colours(f.look.lines[y]));
+        const uint32_t rgb = RGBI_COLOURS[f.look.border[y]];
+        screen.border[y][0] = uint8_t(rgb >> 16);
+        screen.border[y][1] = uint8_t(rgb >> 8);
+        screen.border[y][2] = uint8_t(rgb);
+    }
+    // The whole page, so that the watch sees only what is new from here on.
+    std::memcpy(screen_ram.data(), ram, VIDEO_BYTES);
+    shown.valid = true;
+    shown.mode = f.mode;
+    shown.look = f.look;
+    screen.number = f.number;
+    return count;
+}
+
+void video_watch_from(uint64_t tick)
+{
+    chip.watch_tick = tick;
+    event_at(Event::VIDEO_WATCH, tick);
+}
 
 uint64_t video_frames_completed() { return chip.frames_completed; }
 

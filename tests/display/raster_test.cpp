@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/entry.h"
 #include "core/paint_main.h"
 #include "core/program.h"
 #include "display/video.h"
+#include "host/session.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 
@@ -244,6 +246,64 @@ TEST_F(RasterTest, KeyboardHookKeepsTheBiosBuffer)
     pc::interrupt(0x16, r);
     EXPECT_EQ(r.al(), 'a');
     EXPECT_EQ(r.ah(), 0x1E);
+}
+
+// The main menu's split, and in the middle of a frame, with the beam on line 100, the left
+// halves of line 60 (the menu's band) and line 190 (the picture's) turned colour 2.
+uint64_t drawn_at = 0;
+
+void draw_under_the_menu_split_mid_frame()
+{
+    reset_program_state(PAINT_PROGRAM);
+    show_colour_one_with(schedule_menu);
+    raster.picture_palette[2] = 13;
+    run_for_ticks(2 * pc::FRAME_TICKS);
+    const uint64_t line_100 = (100 * pc::FRAME_TICKS + 261) / 262;
+    while (pc::now() % pc::FRAME_TICKS < line_100 || pc::now() % pc::FRAME_TICKS > line_100 + 200)
+        pc::cpu_delay(20);
+    for (int y : { 60, 190 })
+        std::memset(pc::video_memory() + y % 4 * 0x2000 + y / 4 * 160, 0x22, 50);
+    drawn_at = pc::now();
+    run_for_ticks(10 * pc::FRAME_TICKS);
+}
+
+uint32_t rgb(const pc::Frame& f, int x, int y)
+{
+    return uint32_t(f.rgb[y][x][0]) << 16 | uint32_t(f.rgb[y][x][1]) << 8 | f.rgb[y][x][2];
+}
+
+// The host runs the program in slices to the frame ends with the watch on, as the window
+// does, and brings its screen up to date whenever a slice ends: the change comes before
+// its frame's end, in the menu's colours above the swatch strip and the picture's in it.
+TEST_F(RasterTest, AChangeMidFrameReachesTheHostBeforeTheFrameEndsInItsBandsColours)
+{
+    drawn_at = 0;
+    host::session_start_routine(draw_under_the_menu_split_mid_frame, { .time_of_day_ticks = 0 });
+    auto screen = std::make_unique<pc::Frame>();
+    pc::ScreenLines changed;
+    bool seen = false;
+    uint64_t seen_at = 0;
+    while (!seen && host::session_state() == host::SessionState::RUNNING) {
+        const uint64_t frame_end = (pc::now() / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS;
+        pc::video_watch_from(pc::now());
+        host::session_run_until(frame_end);
+        pc::video_update_screen(*screen, changed);
+        seen = drawn_at != 0 && changed[60] && changed[190];
+        seen_at = pc::now();
+    }
+    host::session_end();
+    ASSERT_TRUE(seen) << "the change never came";
+    EXPECT_GT(seen_at, drawn_at);
+    EXPECT_LE(seen_at, drawn_at + pc::VIDEO_WATCH_TICKS + 64) << "within about a millisecond";
+    EXPECT_EQ(seen_at / pc::FRAME_TICKS, drawn_at / pc::FRAME_TICKS) << "before its frame ended";
+    EXPECT_EQ(rgb(*screen, 10, 60), 0xAA0000u) << "menu colour 2, red";
+    EXPECT_EQ(rgb(*screen, 200, 60), 0x00AA00u) << "menu colour 1, green";
+    EXPECT_EQ(rgb(*screen, 10, 190), 0xFF55FFu) << "picture colour 2";
+    EXPECT_EQ(rgb(*screen, 200, 190), 0xFFFF55u) << "picture colour 1";
+    int others = 0;
+    for (size_t line = 0; line < pc::FRAME_LINES; ++line)
+        others += changed[line] && line != 60 && line != 190;
+    EXPECT_EQ(others, 0) << "only the two lines drawn";
 }
 
 } // namespace

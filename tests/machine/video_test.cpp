@@ -88,6 +88,10 @@ void wait_blanking_start()
     while (!(pc::port_in(STATUS_PORT) & pc::STATUS_BLANKING)) { }
 }
 
+// The ticks at which the machine called its park hook.
+std::vector<uint64_t> parked_at;
+void note_park() { parked_at.push_back(pc::now()); }
+
 // Runs to the end of the frame that starts at `frame_start` and renders it.
 std::unique_ptr<pc::Frame> frame_ending(uint64_t frame_start)
 {
@@ -665,6 +669,121 @@ TEST(VideoTest, SplitSchedulesLandInTheirBands)
         EXPECT_LE(first_changed, c.highest);
         for (int y = first_changed + 2; y < 200; ++y)
             EXPECT_EQ(line_colour(*f, y), RED) << y;
+    }
+}
+
+// The host's screen, brought up to date mid-frame: the lines the program changed, and only
+// those, in the colours the beam gives each line, as long as the frame goes as the last one.
+// A split that turns palette entry 1 from blue to red on line 120 every frame: a frame of it,
+// then in the next a change above and below the split, before that frame ends.
+TEST(VideoTest, TheScreenGetsTheChangedLinesMidFrameInTheColoursOfTheirSideOfTheSplit)
+{
+    constexpr size_t LINE_40 = 40 % 4 * 0x2000 + 40 / 4 * 160;
+    constexpr size_t LINE_150 = 150 % 4 * 0x2000 + 150 / 4 * 160;
+    struct Case {
+        const char* what;
+        bool split_this_frame; // the frame under way runs the split as the last one did
+        bool border_changes; // ... and turns the border yellow at its start
+        bool palette_changes; // ... and turns palette entry 1 yellow just before the change
+        int expected_changes; // lines given mid-frame
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a frame that goes as the last",        true,  false, false, 2},
+        {"a frame without the split",            false, false, false, 0},
+        {"a frame whose border changed above",   true,  true,  false, 0},
+        {"a frame whose palette changed just now", true, false, true,  0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        power_on();
+        fill_with_colour_1();
+        auto screen = std::make_unique<pc::Frame>();
+        pc::ScreenLines changed;
+        for (uint64_t frame = 1; frame <= 2; ++frame) {
+            const uint64_t start = frame * pc::FRAME_TICKS;
+            gate_array_write_at(start + line_start(120) + 5, 0x11, 4); // red from line 120
+            gate_array_write_at(start + line_start(230), 0x11, 1); // blue again
+            run_to(start + pc::FRAME_TICKS);
+            EXPECT_EQ(pc::video_update_screen(*screen, changed), frame == 1 ? 262u : 0u);
+        }
+        // Frame 3, beam on line 180: a line above the split and one below turn colour 2.
+        const uint64_t third = 3 * pc::FRAME_TICKS;
+        if (c.border_changes)
+            gate_array_write_at(third + line_start(10), 0x02, 14);
+        if (c.split_this_frame)
+            gate_array_write_at(third + line_start(120) + 5, 0x11, 4);
+        if (c.palette_changes)
+            gate_array_write_at(third + line_start(180) - 3, 0x11, 14);
+        run_to(third + line_start(180));
+        pc::video_memory()[LINE_40 + 10] = 0x22;
+        pc::video_memory()[LINE_150 + 10] = 0x22;
+        EXPECT_EQ(pc::video_update_screen(*screen, changed), size_t(c.expected_changes));
+        for (int line = 0; line < 262; ++line)
+            ASSERT_EQ(changed[size_t(line)], c.expected_changes > 0 && (line == 40 || line == 150))
+                << "line " << line;
+        if (c.expected_changes > 0) {
+            EXPECT_EQ(pixel(*screen, 20, 40), 0x00AA00u) << "colour 2, green";
+            EXPECT_EQ(pixel(*screen, 22, 40), BLUE) << "colour 1 above the split";
+            EXPECT_EQ(pixel(*screen, 22, 150), RED) << "colour 1 below the split";
+            EXPECT_EQ(pc::now() < 4 * pc::FRAME_TICKS, true) << "before the frame ends";
+        }
+        // At the frame's end the frame as it ended, whatever came mid-frame.
+        if (c.split_this_frame)
+            gate_array_write_at(third + line_start(230), 0x11, 1);
+        run_to(4 * pc::FRAME_TICKS);
+        pc::video_update_screen(*screen, changed);
+        auto ended = std::make_unique<pc::Frame>();
+        ASSERT_TRUE(pc::video_last_frame(*ended));
+        EXPECT_EQ(std::memcmp(screen->rgb, ended->rgb, sizeof ended->rgb), 0);
+        EXPECT_EQ(std::memcmp(screen->border, ended->border, sizeof ended->border), 0);
+        EXPECT_EQ(pc::video_update_screen(*screen, changed), 0u) << "nothing new";
+    }
+}
+
+// The watch ends a slice a millisecond or so after video memory changes from the screen
+// given last; unchanged memory, or the watch off, lets the slice run to its end.
+TEST(VideoTest, TheWatchEndsTheSliceSoonAfterMemoryChanges)
+{
+    struct Case {
+        const char* what;
+        bool change;
+        bool watch;
+        bool parked_early;
+    };
+    const Case cases[] = {
+        { "memory changed", true, true, true },
+        { "nothing changed", false, true, false },
+        { "the watch off", true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        power_on();
+        fill_with_colour_1();
+        run_to(2 * pc::FRAME_TICKS);
+        auto screen = std::make_unique<pc::Frame>();
+        pc::ScreenLines changed;
+        pc::video_update_screen(*screen, changed);
+        parked_at.clear();
+        pc::set_park_hook(note_park);
+        pc::set_run_limit(3 * pc::FRAME_TICKS);
+        pc::video_watch_from(c.watch ? pc::now() : pc::NEVER);
+        run_to(2 * pc::FRAME_TICKS + 5'000);
+        if (c.change)
+            pc::video_memory()[123] = 0x77;
+        const uint64_t changed_at = pc::now();
+        run_to(3 * pc::FRAME_TICKS);
+        pc::set_park_hook(nullptr);
+        pc::set_run_limit(pc::NEVER);
+        ASSERT_FALSE(parked_at.empty());
+        if (c.parked_early) {
+            EXPECT_GT(parked_at[0], changed_at);
+            EXPECT_LE(parked_at[0], changed_at + pc::VIDEO_WATCH_TICKS + 1);
+            EXPECT_EQ(parked_at.size(), 2u) << "once for the change, once at the run limit";
+        } else {
+            EXPECT_EQ(parked_at[0], 3 * pc::FRAME_TICKS);
+        }
     }
 }
 
