@@ -101,15 +101,31 @@ ScreenRow screen_row(const ScreenLayout& layout, int row)
 
 void screen_row_pixels(const pc::Frame& frame, const ScreenLayout& layout, int row, uint8_t* rgb)
 {
+    screen_row_pixels(frame, layout, row, rgb, 0, layout.screen.w);
+}
+
+void screen_row_pixels(
+    const pc::Frame& frame, const ScreenLayout& layout, int row, uint8_t* rgb, int first, int end)
+{
     const ScreenRow r = screen_row(layout, row);
     const uint8_t* border = frame.border[r.line];
     const int left = layout.picture.x - layout.screen.x;
-    for (int x = 0; x < layout.screen.w; ++x) {
+    for (int x = std::max(0, first); x < std::min(end, layout.screen.w); ++x) {
         const int column = x - left;
         const bool on_picture = r.picture && column >= 0 && column < layout.picture.w;
         std::memcpy(rgb + 3 * x,
             on_picture ? frame.rgb[r.line][column * PICTURE_W / layout.picture.w] : border, 3);
     }
+}
+
+void screen_columns(const ScreenLayout& layout, int first_x, int end_x, int& first, int& end)
+{
+    // Screen column c of the picture shows picture column c * 320 / w: picture column p is
+    // shown from ceil(p * w / 320) on.
+    const int w = layout.picture.w;
+    const int left = layout.picture.x - layout.screen.x;
+    first = left + (first_x * w + PICTURE_W - 1) / PICTURE_W;
+    end = left + (end_x * w + PICTURE_W - 1) / PICTURE_W;
 }
 
 void render_screen(const pc::Frame& frame, const ScreenLayout& layout, RgbImage& out)

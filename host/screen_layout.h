@@ -80,8 +80,15 @@ struct ScreenRow {
 ScreenRow screen_row(const ScreenLayout& layout, int row);
 
 // Row `row` of the screen as RGB: layout.screen.w pixels, the border colour of its line at
-// both ends and the picture's pixels, scaled, in between.
+// both ends and the picture's pixels, scaled, in between; or only its pixels `first` to
+// `end` - 1, at their places in `rgb`.
 void screen_row_pixels(const pc::Frame& frame, const ScreenLayout& layout, int row, uint8_t* rgb);
+void screen_row_pixels(
+    const pc::Frame& frame, const ScreenLayout& layout, int row, uint8_t* rgb, int first, int end);
+
+// The screen columns that show picture columns `first_x` to `end_x` - 1 (of 320), as
+// [first, end) within layout.screen.
+void screen_columns(const ScreenLayout& layout, int first_x, int end_x, int& first, int& end);
 
 // The whole screen as the window shows it, layout.screen.w x layout.screen.h.
 void render_screen(const pc::Frame& frame, const ScreenLayout& layout, RgbImage& out);

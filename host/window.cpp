@@ -1,10 +1,12 @@
-// The window's host loop. Each turn: the events that came in go to the machine (the mouse
-// glides the stylus, buttons and keys at once), the session runs to the end of the next
-// machine frame, the frame is shown if it differs from the one on the screen, the frame's
-// speaker samples are queued, and the loop sleeps until that frame's wall-clock time.
-// Drawing goes through the window surface with the screen layout's nearest-neighbour
-// scaler, and only the rows that changed are sent to the display, so a program that waits
-// costs little.
+// The window's host loop. The user's events go to the machine in the order they came, through
+// the input queue. The session runs ahead of the wall clock to the end of the frame under
+// way, and after input a few milliseconds further at once, so that the program sees and
+// draws the move without waiting for the clock; a watch on video memory ends a slice as soon
+// as the program draws, and the lines that changed are shown then: at once after input,
+// otherwise at the moment of the machine's time they changed, never faster than the display
+// refreshes. Each changed line is converted and sent to the display alone, through the
+// window surface with the screen layout's nearest-neighbour scaler. A window that shows the
+// same picture in silence with no input sleeps for several frames at a time.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -27,6 +29,7 @@
 #include "host/display_watch.h"
 #include "host/exit_codes.h"
 #include "host/headless.h"
+#include "host/input_queue.h"
 #include "host/png_file.h"
 #include "host/tablet_map.h"
 #include "host/window_manager.h"
@@ -37,16 +40,16 @@ namespace host {
 
 namespace {
 
-    // The stylus glides to a new mouse position over the first half of a frame: slow enough
-    // that the program's readings (one every 1.5 ms or so) step by less than its jump filter's
-    // 6 pixels at any usual mouse speed, and early enough that its average of four readings
-    // has settled there before the frame ends, so the frame being made shows the crosshair.
-    constexpr uint64_t GLIDE_TICKS = pc::FRAME_TICKS / 2;
-
-    // A button stays in each state for at least this many frames: a click that the X server
-    // delivers as a press and a release in the same instant must still be seen by a program
-    // that polls its buttons.
-    constexpr int BUTTON_HOLD_FRAMES = 3;
+    // After input the machine may run this far ahead of where it stands at once, without
+    // waiting for the wall clock: a tablet reading takes up to 2.4 ms of machine time and the
+    // pointer's average of four readings a few more, so the program sees the move and draws
+    // it within this lead. It falls back into step while the program waits.
+    constexpr uint64_t INPUT_LEAD_TICKS = 8 * pc::TIMER_HZ / 1000;
+    // Never further ahead of the wall clock than the frame under way and that lead.
+    constexpr uint64_t MAX_LEAD_TICKS = pc::FRAME_TICKS + INPUT_LEAD_TICKS;
+    // While input waits for the program (a button held until it was read), the machine runs
+    // in slices this short, so that the next event follows as soon as its turn comes.
+    constexpr uint64_t QUEUE_SLICE_TICKS = pc::TIMER_HZ / 1000;
 
     // Behind the wall clock by more than this, the loop gives up catching up and carries on
     // from now (a stalled host, a debugger).
@@ -66,11 +69,15 @@ namespace {
 
     // A program that has shown the same picture in silence, with no input, for a second is
     // waited for in longer sleeps: the loop then wakes once every IDLE_FRAMES frames and runs
-    // the frames it slept through in one slice. Input ends such a sleep at once, so the mouse
-    // is followed as quickly as ever; a change the program makes by itself shows at most
-    // IDLE_FRAMES - 1 frames late, and the machine's time stays with the wall clock.
-    constexpr int QUIET_FRAMES_BEFORE_IDLE = 60;
+    // the frames it slept through in one slice, with no watch on video memory. Input ends
+    // such a sleep at once, so the mouse is followed as quickly as ever; a change the program
+    // makes by itself shows at most IDLE_FRAMES - 1 frames late, and the machine's time stays
+    // with the wall clock.
+    constexpr double QUIET_MS_BEFORE_IDLE = 1'000;
     constexpr int IDLE_FRAMES = 6;
+
+    // Presents no closer together than this when the display tells no refresh rate.
+    constexpr int FALLBACK_REFRESH_HZ = 60;
 
     using Clock = std::chrono::steady_clock;
 
@@ -78,13 +85,6 @@ namespace {
     struct PendingMove {
         uint64_t event_ms = 0;
         int x = 0, y = 0;
-    };
-
-    // A button change waiting for its turn.
-    struct ButtonChange {
-        int button = 0;
-        bool down = false;
-        double stylus_x = 0, stylus_y = 0; // where the mouse was at the change
     };
 
     struct WindowState {
@@ -96,22 +96,23 @@ namespace {
         bool closed = false;
 
         ScreenLayout layout;
+        // The screen as the window shows it, kept up to date by the machine line by line.
         std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
-        std::unique_ptr<pc::Frame> shown = std::make_unique<pc::Frame>();
+        pc::ScreenLines changed = {};
         bool have_shown = false;
         bool redraw_all = true;
         std::vector<uint8_t> row_rgb; // one screen row as RGB
-        std::vector<bool> line_changed; // per beam line: differs from the frame shown
-        // The number of the last frame rendered: the screen shows what it looked like.
-        uint64_t rendered_number = 0;
+        std::vector<SDL_Rect> bands; // the window's rows sent to the display
+        Clock::duration present_interval = std::chrono::milliseconds(1'000) / FALLBACK_REFRESH_HZ;
+        Clock::time_point last_present;
 
         // The stylus where the mouse last was, as one-shot durations.
         double stylus_x = 0, stylus_y = 0;
-        bool stylus_moved = false;
         bool cursor_hidden = false;
-        std::vector<ButtonChange> button_changes; // oldest first
-        int64_t frames_run = 0;
-        int64_t button_changed_frame[2] = { -BUTTON_HOLD_FRAMES, -BUTTON_HOLD_FRAMES };
+        InputQueue input;
+        uint64_t lead_until = 0; // after input: the machine may run to here at once
+        bool fresh_input = false; // input went to the machine and nothing was shown since
+        uint64_t input_tick = 0; // the machine's time when it went
 
         // Alt held with keypad digits: the code being typed, -1 when none.
         int alt_code = -1;
@@ -120,8 +121,8 @@ namespace {
         Clock::time_point wall_base;
         uint64_t tick_base = 0;
         std::vector<SDL_Event> waiting_events; // came in while the loop slept
-        int64_t quiet_frames = 0; // turns in a row without input, a new picture or sound
-        bool input_seen = false; // this turn handed the machine an event
+        Clock::time_point last_activity; // input, a new picture or sound
+        bool idle = false; // waiting in long sleeps
 
         std::vector<int16_t> samples;
         int16_t last_sample = 0; // the last sample queued, after the speaker's filter
@@ -162,9 +163,10 @@ namespace {
         w.redraw_all = true;
     }
 
-    // Copies screen rows first to end - 1 (the picture's rows and the border's) into the
-    // surface and sends that band (or the whole window) to the display.
-    void draw_rows(int first, int end)
+    // Copies the parts of screen rows whose beam line changed (everything after an expose or a
+    // resize) from the screen frame into the surface, and sends those rectangles to the
+    // display: the pixels that changed, or whole rows where the line's border did.
+    void draw_changed_rows()
     {
         WindowState& w = *state;
         SDL_Surface* s = w.surface;
@@ -174,80 +176,62 @@ namespace {
             SDL_LockSurface(s);
         if (w.redraw_all)
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        w.bands.clear();
         int converted_line = -1; // picture lines and border lines never share a number
-        uint8_t* previous = nullptr;
-        for (int dy = first; dy < end; ++dy) {
+        const uint8_t* previous = nullptr;
+        for (int dy = 0; dy < screen.h; ++dy) {
             const ScreenRow row = screen_row(w.layout, dy);
-            uint8_t* out = static_cast<uint8_t*>(s->pixels) + size_t(screen.y + dy) * s->pitch
-                + size_t(screen.x) * bpp;
-            if (row.line == converted_line) {
-                std::memcpy(out, previous, size_t(screen.w) * bpp);
-                continue;
+            const pc::ScreenChange& change = w.changed[size_t(row.line)];
+            int first = 0, end = screen.w;
+            if (!w.redraw_all) {
+                if (!change.any())
+                    continue;
+                if (!change.border)
+                    screen_columns(w.layout, change.first_x, change.end_x, first, end);
             }
-            screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data());
-            SDL_ConvertPixels(screen.w, 1, SDL_PIXELFORMAT_RGB24, w.row_rgb.data(), screen.w * 3,
-                s->format->format, out, screen.w * bpp);
-            converted_line = row.line;
-            previous = out;
+            uint8_t* line = static_cast<uint8_t*>(s->pixels) + size_t(screen.y + dy) * s->pitch
+                + size_t(screen.x) * bpp;
+            uint8_t* out = line + size_t(first) * bpp;
+            if (row.line == converted_line) {
+                std::memcpy(out, previous + size_t(first) * bpp, size_t(end - first) * bpp);
+            } else {
+                screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data(), first, end);
+                SDL_ConvertPixels(end - first, 1, SDL_PIXELFORMAT_RGB24,
+                    w.row_rgb.data() + 3 * first, (end - first) * 3, s->format->format, out,
+                    (end - first) * bpp);
+                converted_line = row.line;
+                previous = line;
+            }
+            const SDL_Rect band { screen.x + first, screen.y + dy, end - first, 1 };
+            if (!w.bands.empty() && w.bands.back().x == band.x && w.bands.back().w == band.w
+                && w.bands.back().y + w.bands.back().h == band.y)
+                ++w.bands.back().h;
+            else
+                w.bands.push_back(band);
         }
         if (SDL_MUSTLOCK(s))
             SDL_UnlockSurface(s);
-        if (w.redraw_all) {
+        if (w.redraw_all)
             SDL_UpdateWindowSurface(w.window);
-        } else {
-            SDL_Rect band { screen.x, screen.y + first, screen.w, end - first };
-            SDL_UpdateWindowSurfaceRects(w.window, &band, 1);
-        }
+        else if (!w.bands.empty())
+            SDL_UpdateWindowSurfaceRects(w.window, w.bands.data(), int(w.bands.size()));
         w.redraw_all = false;
     }
 
-    // Marks the beam lines whose pixels or border differ between the new frame and the one
-    // shown; false when none does.
-    bool find_changed_lines()
+    // Brings the screen up to date with the machine (only the lines that changed are rendered)
+    // and shows what changed, or everything when the window needs painting anew. Returns
+    // whether anything was presented.
+    bool present()
     {
         WindowState& w = *state;
-        w.line_changed.assign(pc::FRAME_LINES, false);
-        bool any = false;
-        for (uint32_t line = 0; line < pc::FRAME_LINES; ++line) {
-            bool changed = std::memcmp(w.frame->border[line], w.shown->border[line], 3) != 0;
-            if (line < uint32_t(PICTURE_H))
-                changed = changed
-                    || std::memcmp(w.frame->rgb[line], w.shown->rgb[line], PICTURE_W * 3) != 0;
-            w.line_changed[line] = changed;
-            any = any || changed;
-        }
-        return any;
-    }
-
-    // Shows the machine's last frame if it differs from the one on the screen (or the window
-    // needs painting anew). Returns whether anything was presented.
-    bool present_if_changed()
-    {
-        WindowState& w = *state;
+        if (pc::video_update_screen(*w.frame, w.changed) == 0 && !(w.redraw_all && w.have_shown))
+            return false;
+        w.have_shown = true;
         if (!w.surface || w.layout.screen.w <= 0 || w.layout.screen.h <= 0)
             return false;
-        // Rendering costs more than the rest of a waiting frame's work: a frame that looks
-        // like the one rendered last is not rendered again.
-        if (w.have_shown && !w.redraw_all && pc::video_unchanged_since() <= w.rendered_number)
-            return false;
-        if (!pc::video_last_frame(*w.frame))
-            return false;
-        w.rendered_number = w.frame->number;
-        int first = 0, end = w.layout.screen.h;
-        if (w.have_shown && !w.redraw_all) {
-            if (!find_changed_lines())
-                return false;
-            // With the border off its lines are not on the screen and may change unseen.
-            while (first < end && !w.line_changed[size_t(screen_row(w.layout, first).line)])
-                ++first;
-            if (first == end)
-                return false;
-            while (!w.line_changed[size_t(screen_row(w.layout, end - 1).line)])
-                --end;
-        }
-        draw_rows(first, end);
-        *w.shown = *w.frame;
-        w.have_shown = true;
+        draw_changed_rows();
+        w.fresh_input = false;
+        w.last_present = Clock::now();
         w.last_present_ms = ms_now();
         if (w.options.log_latency && !w.first_present_logged) {
             // Wall-clock seconds, so a script can subtract the moment it launched us.
@@ -369,14 +353,18 @@ namespace {
         set_cursor_hidden(inside);
         double px = 0, py = 0;
         picture_position(picture, x, y, px, py);
-        w.stylus_x = tablet_spot_at_x(px);
-        w.stylus_y = tablet_spot_at_y(py);
-        w.stylus_moved = true;
+        const double sx = tablet_spot_at_x(px), sy = tablet_spot_at_y(py);
+        const bool moved = sx != w.stylus_x || sy != w.stylus_y;
+        w.stylus_x = sx;
+        w.stylus_y = sy;
+        if (!moved)
+            return;
+        w.input.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
         if (log_move && w.options.log_latency && w.options.program_pointer)
             w.pending_moves.push_back({ event_ms, int(px), int(py) });
     }
 
-    void send_key(PcKey k) { pc::keyboard_press(k.scan, k.character); }
+    void send_key(PcKey k) { state->input.push({ .kind = InputKind::KEY, .key = k }); }
 
     // The keys that type no character, by the name key_from_name gives them: the cursor
     // block, and the keypad's keys that stand for it while Num Lock is off (with Num Lock
@@ -446,10 +434,10 @@ namespace {
         bool encoded;
         if (as_shown) {
             RgbImage image;
-            render_screen(*w.shown, w.layout, image);
+            render_screen(*w.frame, w.layout, image);
             encoded = encode_png(image, png, &error);
         } else {
-            encoded = encode_frame_png(*w.shown, png, &error);
+            encoded = encode_frame_png(*w.frame, png, &error);
         }
         std::string written;
         if (encoded)
@@ -595,8 +583,11 @@ namespace {
             if (button < 0)
                 break;
             mouse_at(e.button.x, e.button.y, e.button.timestamp, false);
-            w.button_changes.push_back(
-                { button, e.type == SDL_MOUSEBUTTONDOWN, w.stylus_x, w.stylus_y });
+            w.input.push({ .kind = InputKind::BUTTON,
+                .stylus_x = w.stylus_x,
+                .stylus_y = w.stylus_y,
+                .button = button,
+                .down = e.type == SDL_MOUSEBUTTONDOWN });
             break;
         }
         case SDL_KEYDOWN:
@@ -614,51 +605,28 @@ namespace {
         return true;
     }
 
-    // Button changes take effect in order, each button keeping a state for its hold time. A
-    // press lands where the mouse was at that moment, not where a glide would be.
-    void apply_button_changes()
+    // The events that came in (while the loop slept, and since) go into the input queue.
+    // Returns false when the user closed the window; `input` tells whether any came.
+    bool pump_events(bool& input)
     {
         WindowState& w = *state;
-        size_t applied = 0;
-        for (const ButtonChange& c : w.button_changes) {
-            int64_t& changed = w.button_changed_frame[c.button];
-            if (w.frames_run < changed + BUTTON_HOLD_FRAMES)
-                break;
-            pc::game_port_set_stylus(c.stylus_x, c.stylus_y);
-            pc::game_port_set_button(c.button, c.down);
-            changed = w.frames_run;
-            ++applied;
-        }
-        w.button_changes.erase(w.button_changes.begin(), w.button_changes.begin() + long(applied));
-    }
-
-    bool pump_events()
-    {
-        WindowState& w = *state;
-        w.input_seen = !w.waiting_events.empty() || !w.button_changes.empty() || w.stylus_moved;
+        input = !w.waiting_events.empty();
         for (const SDL_Event& e : w.waiting_events)
             if (!handle_event(e))
                 return false;
         w.waiting_events.clear();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            w.input_seen = true;
+            input = true;
             if (!handle_event(e))
                 return false;
-        }
-        apply_button_changes();
-        // While a button change waits, the stylus waits with it where the button changed.
-        if (w.stylus_moved && w.button_changes.empty()) {
-            const uint64_t start = pc::now();
-            pc::game_port_glide_stylus(w.stylus_x, w.stylus_y, start, start + GLIDE_TICKS);
-            w.stylus_moved = false;
         }
         return true;
     }
 
     Clock::time_point wall_time_of(uint64_t tick)
     {
-        const double seconds = double(tick - state->tick_base) / pc::TIMER_HZ;
+        const double seconds = double(int64_t(tick - state->tick_base)) / pc::TIMER_HZ;
         return state->wall_base
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
@@ -695,30 +663,58 @@ namespace {
         }
     }
 
-    // The idle sleep: until the wall-clock time of IDLE_FRAMES frames from `next`, or until an
-    // event comes in, whichever is first; then the frames the wall clock has passed are run
-    // in one slice, so the next turn starts level with the wall clock again.
-    void idle_wait(uint64_t next)
-    {
-        sleep_until(wall_time_of(next + uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS), true);
-        const uint64_t passed = tick_of_wall_now() / pc::FRAME_TICKS * pc::FRAME_TICKS;
-        if (passed > pc::now())
-            session_run_until(passed);
-    }
-
-    // Sleeps until the wall-clock time of `tick`; a loop that has fallen too far behind carries
-    // on from now instead.
-    void wait_for(uint64_t tick)
+    // A loop that has fallen far behind the wall clock (a stalled host, a debugger) carries
+    // on from now instead of racing to catch up.
+    void keep_pace()
     {
         WindowState& w = *state;
-        const Clock::time_point deadline = wall_time_of(tick);
-        const Clock::time_point now = Clock::now();
-        if (now > deadline + std::chrono::duration<double, std::milli>(MAX_LAG_FRAMES * FRAME_MS)) {
-            w.wall_base = now;
-            w.tick_base = tick;
-            return;
+        if (tick_of_wall_now() > pc::now() + uint64_t(MAX_LAG_FRAMES) * pc::FRAME_TICKS) {
+            w.wall_base = Clock::now();
+            w.tick_base = pc::now();
         }
-        sleep_until(deadline, false);
+    }
+
+    // How far the machine may run now: to the end of the frame the wall clock is in, and
+    // after input further at once; in short slices while input waits for its turn.
+    uint64_t run_target()
+    {
+        WindowState& w = *state;
+        const uint64_t wall = tick_of_wall_now();
+        uint64_t target = std::max((wall / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS, w.lead_until);
+        if (!w.input.empty())
+            target = std::min(target, pc::now() + QUEUE_SLICE_TICKS);
+        return target;
+    }
+
+    // When what the machine shows now may go to the display: the first change after input at
+    // once; otherwise never sooner than a display refresh after the last present, and then
+    // at once within the lead after input (and in the idle sleeps, which nobody watches
+    // closely), else when the wall clock reaches the machine's time.
+    Clock::time_point show_time()
+    {
+        WindowState& w = *state;
+        const bool leading = pc::now() <= w.lead_until;
+        if (w.fresh_input && leading)
+            return Clock::now(); // input first: what it made the program draw shows at once
+        const Clock::time_point when = w.idle || leading ? Clock::now() : wall_time_of(pc::now());
+        return std::max(when, w.last_present + w.present_interval);
+    }
+
+    // The wall-clock time at which run_target() passes the machine's time again: the start of
+    // the frame it stands in (at a frame's end, that end); in the idle sleeps IDLE_FRAMES - 1
+    // frames later.
+    Clock::time_point next_run_time()
+    {
+        WindowState& w = *state;
+        const uint64_t now = pc::now();
+        uint64_t start = now % pc::FRAME_TICKS ? now - now % pc::FRAME_TICKS : now;
+        if (w.idle)
+            start += uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS;
+        Clock::time_point when = wall_time_of(start);
+        // A lead held back by MAX_LEAD_TICKS goes on a millisecond later.
+        if (w.fresh_input && w.lead_until < w.input_tick + INPUT_LEAD_TICKS)
+            when = std::min(when, wall_time_of(now + QUEUE_SLICE_TICKS - MAX_LEAD_TICKS));
+        return when;
     }
 
     // The display went away under the window (the X server ended, the window was destroyed):
@@ -832,6 +828,11 @@ bool window_open(const WindowOptions& options, std::string& error)
         return false;
     }
     SDL_SetWindowMinimumSize(state->window, PICTURE_W, PICTURE_H);
+    SDL_DisplayMode mode {};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(state->window)), &mode) == 0
+        && mode.refresh_rate > 0)
+        state->present_interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / mode.refresh_rate));
     update_layout();
     if (driver && std::strcmp(driver, "x11") == 0)
         watch_display(display_lost);
@@ -848,11 +849,16 @@ SessionState window_run_session()
     }
     WindowState& w = *state;
     pc::video_capture_frames(true);
-    w.rendered_number = 0; // a machine powered on anew counts its frames from 1 again
+    w.input.clear();
+    w.lead_until = 0;
     w.wall_base = Clock::now();
     w.tick_base = pc::now();
-    while (session_state() == SessionState::RUNNING) {
-        if (!pump_events()) {
+    w.last_activity = w.wall_base;
+    w.idle = false;
+    bool unshown = false; // the machine has run since the screen was brought up to date
+    for (;;) {
+        bool input = false;
+        if (!pump_events(input)) {
             if (w.options.on_close) {
                 SDL_HideWindow(w.window);
                 w.options.on_close();
@@ -861,22 +867,67 @@ SessionState window_run_session()
             w.closed = true;
             return SessionState::ENDED;
         }
-        const uint64_t next = (pc::now() / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS;
-        session_run_until(next);
-        ++w.frames_run;
-        const bool presented = present_if_changed();
+        if (input) {
+            w.last_activity = Clock::now();
+            w.idle = false;
+        }
         end_title_note();
-        resolve_latency();
-        // Opening the sound device can take a while: after the first picture, not before.
-        if (!w.audio_tried && w.have_shown)
-            open_audio();
+        const bool running = session_state() == SessionState::RUNNING;
+        bool delivered = false;
+        if (running && w.input.deliver() > 0) {
+            w.fresh_input = true;
+            w.input_tick = pc::now();
+            delivered = true;
+        }
+        // The lead grows with the wall clock up to its length while what the input did has
+        // not shown yet, so that a burst of input never leaves the machine waiting a frame.
+        if (w.fresh_input)
+            w.lead_until = std::max(w.lead_until,
+                std::min(w.input_tick + INPUT_LEAD_TICKS, tick_of_wall_now() + MAX_LEAD_TICKS));
+        const bool leading = pc::now() <= w.lead_until;
+        // Input just handed over runs first: the picture that follows shows what it did.
+        if (unshown && !delivered) {
+            const Clock::time_point when = running ? show_time() : Clock::now();
+            if (Clock::now() >= when) {
+                unshown = false;
+                if (present()) {
+                    w.last_activity = Clock::now();
+                    w.idle = false;
+                }
+                resolve_latency();
+                // Opening the sound device can take a while: after the first picture.
+                if (!w.audio_tried && w.have_shown)
+                    open_audio();
+            } else if (!leading) {
+                // The machine waits where the program changed the picture until the wall
+                // clock gets there; after input it runs on, and the picture follows when
+                // the display may take it.
+                sleep_until(when, true);
+                continue;
+            }
+        }
+        if (!running)
+            break;
+        keep_pace();
+        const uint64_t target = run_target();
+        if (target <= pc::now()) {
+            Clock::time_point wake = next_run_time();
+            if (unshown)
+                wake = std::min(wake, show_time());
+            sleep_until(wake, true);
+            continue;
+        }
+        // A change ends the slice when it may show at once: unless a present already waits for
+        // the display, and never in the idle sleeps.
+        pc::video_watch_from(w.idle || (unshown && !w.fresh_input) ? pc::NEVER : pc::now());
         const uint8_t level_before = pc::speaker_level();
-        const bool sounding = queue_audio() || pc::speaker_level() != level_before;
-        w.quiet_frames = w.input_seen || presented || sounding ? 0 : w.quiet_frames + 1;
-        if (w.quiet_frames >= QUIET_FRAMES_BEFORE_IDLE && session_state() == SessionState::RUNNING)
-            idle_wait(next);
-        else
-            wait_for(next);
+        session_run_until(target);
+        unshown = true;
+        if (queue_audio() || pc::speaker_level() != level_before)
+            w.last_activity = Clock::now();
+        if (Clock::now() - w.last_activity
+            > std::chrono::duration<double, std::milli>(QUIET_MS_BEFORE_IDLE))
+            w.idle = true;
     }
     return session_state();
 }

@@ -158,6 +158,8 @@ uint64_t bios_keyboard_calls() { return bios.keyboard_calls; }
 
 uint32_t bios_time_of_day() { return bios.time_of_day; }
 
+size_t keyboard_unread() { return keyboard_pending() + bios.key_count; }
+
 bool bios_midnight_passed() { return bios.midnight; }
 
 } // namespace pc

@@ -96,6 +96,9 @@ void set_trace_hook(TraceHook hook); // nullptr: no trace
 // A key as a PC keyboard gives it: the scan code and the character (0 for keys without one).
 void keyboard_press(uint8_t scan, uint8_t character);
 size_t keyboard_pending();
+// Keys typed that no program has read yet: those still on their way and those waiting in
+// the BIOS's buffer.
+size_t keyboard_unread();
 
 // The stylus as one-shot durations of the two game-port axes, in ticks (fractions allowed).
 // A program that times an axis the usual way (machine/game_port.h) counts the duration
@@ -168,22 +171,28 @@ uint64_t video_unchanged_since();
 
 // The host's screen, kept up to date line by line: the machine remembers what `screen` was
 // last given, and video_update_screen renders into it only the lines (beam lines, 0 to 261)
-// whose pixels, colours or border differ from that, marks them in `changed` and returns how
-// many there are (every line at the first call after power-on). In the middle of a frame it
+// whose pixels, colours or border differ from that, tells in `changed` which pixels of each
+// changed and whether its border did, and returns how many lines changed (every line, whole,
+// at the first call after power-on). In the middle of a frame it
 // gives video memory as it is now, each line in the colours and border the beam gave it in
 // the last frame, as long as this frame has gone as that one did so far (its passed lines
 // and the gate array now, as a raster split that runs the same schedule every frame does);
 // otherwise, and at a frame end, the last complete frame. Needs frame capture; nothing
 // before the first complete frame.
-using ScreenLines = std::array<bool, FRAME_LINES>;
+constexpr uint16_t DISPLAYED_PIXELS = 320;
+struct ScreenChange {
+    bool border = false; // the line's border colour
+    uint16_t first_x = 0, end_x = 0; // its pixels first_x to end_x - 1 (none on lines 200 on)
+    bool pixels() const { return end_x > first_x; }
+    bool any() const { return border || pixels(); }
+};
+using ScreenLines = std::array<ScreenChange, FRAME_LINES>;
 size_t video_update_screen(Frame& screen, ScreenLines& changed);
 
-// From `tick` on the machine compares video memory with the screen last given every
-// VIDEO_WATCH_TICKS, and at the first difference ends the slice there: the host gets the
-// change within about a millisecond of the machine's time. One change ends one slice; the
-// watch is then off until it is set again. While the screen holds the last complete frame
-// because the frame under way went otherwise, the watch waits for that frame's end. NEVER
-// switches it off; power-on too.
+// From `tick` on the machine compares video memory with what it held when the watch was set,
+// every VIDEO_WATCH_TICKS, and at the first difference ends the slice there: the host learns
+// of a drawing within about a millisecond of the machine's time. One change ends one slice;
+// the watch is then off until it is set again. NEVER switches it off; power-on too.
 constexpr uint32_t VIDEO_WATCH_TICKS = 1'193;
 void video_watch_from(uint64_t tick);
 

@@ -136,9 +136,6 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         bool valid = false;
         uint8_t mode = 3;
         FrameLook look = {};
-        // Given the last complete frame mid-frame (this one had not gone as that one), the
-        // screen waits for the frame's end, and so does the watch.
-        uint64_t watch_not_before = 0;
     };
 
     struct VideoChip {
@@ -164,17 +161,20 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     VideoChip chip;
     // Kept apart from the state struct so that the page's address never changes and a reset
-    // does not build 96 KB on the stack.
+    // does not build 128 KB on the stack.
     std::array<uint8_t, VIDEO_BYTES> video_ram = {};
     std::array<uint8_t, VIDEO_BYTES> captured_ram = {};
     std::array<uint8_t, VIDEO_BYTES> screen_ram = {};
+    std::array<uint8_t, VIDEO_BYTES> watched_ram = {}; // memory when the watch was set
 
     // The bytes of video memory that line y shows in a mode: every renderer reads its line
-    // here, and the screen compares these bytes to tell a changed line. A text row's bytes
-    // serve its eight lines; a mode the renderer does not show has none.
+    // here, and the screen compares these bytes to tell a changed line and its changed
+    // pixels (each `unit_bytes` bytes show `unit_pixels` of the frame's 320). A text row's
+    // bytes serve its eight lines; a mode the renderer does not show has none.
     struct LineSpan {
         size_t offset = 0;
         size_t bytes = 0;
+        size_t unit_bytes = 1, unit_pixels = 0;
     };
 
     LineSpan line_span(uint8_t mode, int y)
@@ -183,19 +183,38 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         switch (mode) {
         case 0:
         case 1:
-            return { row * 40 * 2, 40 * 2 };
+            return { row * 40 * 2, 40 * 2, 2, 8 };
         case 2:
         case 3:
-            return { row * 80 * 2, 80 * 2 };
+            return { row * 80 * 2, 80 * 2, 2, 4 };
         case 4:
         case 5:
         case 6:
-            return { line % 2 * 0x2000 + line / 2 * 80, 80 };
+            return { line % 2 * 0x2000 + line / 2 * 80, 80, 1, 4 };
         case 9:
-            return { line % 4 * 0x2000 + line / 4 * 160, 160 };
+            return { line % 4 * 0x2000 + line / 4 * 160, 160, 1, 2 };
         default:
             return {};
         }
+    }
+
+    // The pixels of a line whose bytes differ between `now` and `before`: an empty range when
+    // none do.
+    ScreenChange changed_pixels(const LineSpan& span, const uint8_t* now, const uint8_t* before)
+    {
+        const uint8_t* a = now + span.offset;
+        const uint8_t* b = before + span.offset;
+        size_t first = 0, end = span.bytes;
+        while (first < end && a[first] == b[first])
+            ++first;
+        if (first == end)
+            return {};
+        while (a[end - 1] == b[end - 1])
+            --end;
+        ScreenChange c;
+        c.first_x = uint16_t(first / span.unit_bytes * span.unit_pixels);
+        c.end_x = uint16_t((end - 1) / span.unit_bytes * span.unit_pixels + span.unit_pixels);
+        return c;
     }
 
     void clear_memory(uint8_t mode)
@@ -482,16 +501,7 @@ void video_watch_event()
 {
     if (chip.watch_tick == NEVER)
         return;
-    // Before the first captured frame the screen cannot be given anything: the watch waits
-    // for a frame's end then too.
-    const uint64_t not_before
-        = chip.last.valid ? chip.screen.watch_not_before : chip.frame_start_tick + FRAME_TICKS;
-    if (clock_now() < not_before) {
-        chip.watch_tick = not_before;
-        event_at(Event::VIDEO_WATCH, chip.watch_tick);
-        return;
-    }
-    if (!chip.screen.valid || video_ram != screen_ram) {
+    if (video_ram != watched_ram) {
         chip.watch_tick = NEVER; // one change, one early end, until the host asks again
         request_park();
         return;
@@ -546,30 +556,33 @@ uint64_t video_unchanged_since() { return chip.last.valid ? chip.last.unchanged_
 size_t video_update_screen(Frame& screen, ScreenLines& changed)
 {
     catch_up();
-    changed.fill(false);
+    changed.fill({});
     const FrameRecord& f = chip.last;
     if (!f.valid)
         return 0;
     // Mid-frame, memory as it is now wherever the beam gives it the last frame's colours;
     // otherwise the frame that ended last, as it ended.
-    const bool live = frame_goes_as_last();
-    const uint8_t* ram = live ? video_ram.data() : captured_ram.data();
+    const uint8_t* ram = frame_goes_as_last() ? video_ram.data() : captured_ram.data();
     ScreenRecord& shown = chip.screen;
-    shown.watch_not_before = live ? 0 : chip.frame_start_tick + FRAME_TICKS;
     const bool all = !shown.valid || shown.mode != f.mode;
     size_t count = 0;
     for (uint32_t y = 0; y < FRAME_LINES; ++y) {
-        bool c = all || shown.look.border[y] != f.look.border[y];
-        if (y < DISPLAYED_LINES && !c) {
-            const LineSpan span = line_span(f.mode, int(y));
-            c = shown.look.lines[y] != f.look.lines[y]
-                || std::memcmp(ram + span.offset, screen_ram.data() + span.offset, span.bytes) != 0;
+        ScreenChange& c = changed[y];
+        c.border = all || shown.look.border[y] != f.look.border[y];
+        if (y < DISPLAYED_LINES) {
+            if (all || shown.look.lines[y] != f.look.lines[y]) {
+                c.end_x = DISPLAYED_PIXELS;
+            } else {
+                const ScreenChange p
+                    = changed_pixels(line_span(f.mode, int(y)), ram, screen_ram.data());
+                c.first_x = p.first_x;
+                c.end_x = p.end_x;
+            }
         }
-        changed[y] = c;
-        count += c;
+        count += c.any();
     }
     for (uint32_t y = 0; y < FRAME_LINES; ++y) {
-        if (!changed[y])
+        if (!changed[y].any())
             continue;
         if (y < DISPLAYED_LINES)
             render_line(screen, int(y), f.mode, ram, line_colours(f.look.lines[y]));
@@ -578,7 +591,6 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
         screen.border[y][1] = uint8_t(rgb >> 8);
         screen.border[y][2] = uint8_t(rgb);
     }
-    // The whole page, so that the watch sees only what is new from here on.
     std::memcpy(screen_ram.data(), ram, VIDEO_BYTES);
     shown.valid = true;
     shown.mode = f.mode;
@@ -590,6 +602,8 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
 void video_watch_from(uint64_t tick)
 {
     chip.watch_tick = tick;
+    if (tick != NEVER)
+        watched_ram = video_ram;
     event_at(Event::VIDEO_WATCH, tick);
 }
 

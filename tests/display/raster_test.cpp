@@ -288,7 +288,7 @@ TEST_F(RasterTest, AChangeMidFrameReachesTheHostBeforeTheFrameEndsInItsBandsColo
         pc::video_watch_from(pc::now());
         host::session_run_until(frame_end);
         pc::video_update_screen(*screen, changed);
-        seen = drawn_at != 0 && changed[60] && changed[190];
+        seen = drawn_at != 0 && changed[60].any() && changed[190].any();
         seen_at = pc::now();
     }
     host::session_end();
@@ -302,7 +302,7 @@ TEST_F(RasterTest, AChangeMidFrameReachesTheHostBeforeTheFrameEndsInItsBandsColo
     EXPECT_EQ(rgb(*screen, 200, 190), 0xFFFF55u) << "picture colour 1";
     int others = 0;
     for (size_t line = 0; line < pc::FRAME_LINES; ++line)
-        others += changed[line] && line != 60 && line != 190;
+        others += changed[line].any() && line != 60 && line != 190;
     EXPECT_EQ(others, 0) << "only the two lines drawn";
 }
 

@@ -721,9 +721,14 @@ TEST(VideoTest, TheScreenGetsTheChangedLinesMidFrameInTheColoursOfTheirSideOfThe
         pc::video_memory()[LINE_150 + 10] = 0x22;
         EXPECT_EQ(pc::video_update_screen(*screen, changed), size_t(c.expected_changes));
         for (int line = 0; line < 262; ++line)
-            ASSERT_EQ(changed[size_t(line)], c.expected_changes > 0 && (line == 40 || line == 150))
+            ASSERT_EQ(
+                changed[size_t(line)].any(), c.expected_changes > 0 && (line == 40 || line == 150))
                 << "line " << line;
         if (c.expected_changes > 0) {
+            // Byte 10 of the line is pixels 20 and 21; the border stays.
+            EXPECT_EQ(changed[40].first_x, 20);
+            EXPECT_EQ(changed[40].end_x, 22);
+            EXPECT_FALSE(changed[40].border);
             EXPECT_EQ(pixel(*screen, 20, 40), 0x00AA00u) << "colour 2, green";
             EXPECT_EQ(pixel(*screen, 22, 40), BLUE) << "colour 1 above the split";
             EXPECT_EQ(pixel(*screen, 22, 150), RED) << "colour 1 below the split";
