@@ -1,15 +1,16 @@
 // Mouse move to the first visible change, seen from the X server: the probe moves the
-// pointer round an ellipse, a step at a time, and for each step waits for the first damage
-// report on the window under test whose pixels differ from what the window showed before.
-// The time is the server's answer as the probe receives it, whatever the program under test
-// logs of itself, so that any program can be measured the same way.
-// Usage: latency_probe WINDOW CX CY RX RY STEPS INTERVAL_MS
+// pointer round an ellipse through the XTEST extension, a step at a time, and for each step waits
+// for the first damage report on the window under test whose pixels differ from what the window
+// showed before. The time is the server's answer as the probe receives it, whatever the program
+// under test logs of itself, so that any program can be measured the same way. Usage: latency_probe
+// WINDOW CX CY RX RY STEPS INTERVAL_MS
 //   WINDOW the window's id (decimal or 0x hex); CX CY RX RY the ellipse in root coordinates;
 //   STEPS moves, each 1/120 of a turn, INTERVAL_MS apart (or at once after a slower answer).
 //   The first move goes to the ellipse's start: put the pointer there first.
 // Prints one line per move ("move N: 1.23 ms" or "move N: none"), then a summary line.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <time.h>
@@ -156,7 +157,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "latency_probe: cannot read the window's pixels\n");
         return 1;
     }
-    const Window root = DefaultRootWindow(p.display);
+    const int screen = DefaultScreen(p.display);
+    int xtest_event = 0, xtest_error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(p.display, &xtest_event, &xtest_error, &major, &minor)) {
+        std::fprintf(stderr, "latency_probe: the X server has no XTEST extension\n");
+        return 1;
+    }
     std::vector<double> latencies;
     int unanswered = 0;
     double moved = now_ms() - interval_ms;
@@ -169,7 +175,9 @@ int main(int argc, char** argv)
         const int x = int(std::lround(cx + rx * std::cos(angle)));
         const int y = int(std::lround(cy + ry * std::sin(angle)));
         moved = now_ms();
-        XWarpPointer(p.display, None, root, 0, 0, 0, 0, x, y);
+        // Through the XTEST device, as xdotool moves it: the programs see a real device's
+        // motion, raw events included.
+        XTestFakeMotionEvent(p.display, screen, x, y, CurrentTime);
         XFlush(p.display);
         const double seen = wait_for_change(p, moved + GIVE_UP_MS);
         if (seen < 0) {

@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
-# Measures the suite in a window under Xvfb: the share of one core it takes while the menu
-# waits for input and while the mouse draws, the time from a mouse move to the presented
-# frame with the crosshair there, the time from launch to the title, and its peak memory.
-# Usage: bench/window_cpu.sh [BUILD_DIR] [SECONDS]   (default: build, 10 s a phase)
+# Measures the suite in a window under Xvfb beside two native programs, the same way in one
+# run: the share of one core each takes while it waits and while the mouse draws, and the
+# time from a mouse move to the first change on the X server's screen (bench/latency_probe,
+# which reads the server's damage reports, not the programs' own logs). The peers are
+# bench/native_draw (an SDL2 program of our own that draws a line to every mouse position
+# at once) and xeyes from x11-apps (a native X11 program that redraws as the pointer moves).
+# Then the suite's launch to the title, its peak memory, and the headless runner's virtual
+# seconds per wall second at the menu and while drawing.
+# Usage: bench/window_cpu.sh [BUILD_DIR] [SECONDS] [MOVES]   (default: build, 10 s, 300 moves)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 seconds="${2:-10}"
+moves="${3:-300}"
+
+# The probe moves the pointer through XTEST and reads the server's damage reports: it needs
+# the headers of both extensions.
+missing=()
+for p in xvfb xdotool x11-apps libxdamage-dev libxtst-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    cmake -S . -B "$build" >/dev/null
+fi
+cmake --build "$build" --target pictavel-suite pictavel native_draw latency_probe -j 4 >/dev/null
 suite="$build/apps/pictavel-suite"
-[ -x "$suite" ] || { echo "no $suite: build the pictavel-suite target first" >&2; exit 1; }
+probe="$build/bench/latency_probe"
+native="$build/bench/native_draw"
+
 work=$(mktemp -d)
 xvfb_pid=""
-suite_pid=""
+app_pid=""
 cleanup() {
-    [ -n "$suite_pid" ] && kill "$suite_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -26,73 +50,146 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$work/display")"
 
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+share() { # ticks before, ticks after, wall seconds
+    awk -v a="$1" -v b="$2" -v s="$3" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }'
+}
+now() { date +%s.%N; }
+# The share of a core the process takes while the caller's command runs.
+cpu_during() { # pid, command...
+    local pid=$1
+    shift
+    local before start after end
+    before=$(cpu_ticks "$pid")
+    start=$(now)
+    "$@"
+    after=$(cpu_ticks "$pid")
+    end=$(now)
+    share "$before" "$after" "$(echo "$end - $start" | bc)"
+}
+find_window() { # name pattern
+    local w=""
+    for _ in $(seq 200); do
+        w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$w" ] && break
+        sleep 0.05
+    done
+    [ -n "$w" ] || { echo "the window $1 did not open" >&2; exit 1; }
+    echo "$w"
+}
+# The probe round an ellipse of 180 x 216 pixels about (cx, cy), as the suite's picture shows
+# a circle of radius 60 of its pixels: about 3 picture pixels a move, one move a frame.
+probe_at() { # window cx cy
+    "$probe" "$1" "$2" "$3" 180 216 "$moves" 16 > "$work/probe" || true
+    tail -1 "$work/probe" > "$work/latency"
+}
+latency() { awk '{ gsub(",", ""); print $3, $6 }' "$work/latency"; } # median worst
+
+# ---- the suite -----------------------------------------------------------------------------
 mkdir "$work/disk"
-launched=$(date +%s.%N)
+launched=$(now)
 PICTAVEL_LOG_LATENCY=1 /usr/bin/time -v "$suite" --disk "$work/disk" 2> "$work/log" &
 time_pid=$!
 for _ in $(seq 100); do
-    suite_pid=$(pgrep -P "$time_pid" || true)
-    [ -n "$suite_pid" ] && break
+    app_pid=$(pgrep -P "$time_pid" || true)
+    [ -n "$app_pid" ] && break
     sleep 0.02
 done
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Pictavel$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-[ -n "$window" ] || { echo "the window did not open" >&2; exit 1; }
+window=$(find_window '^Pictavel$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The screen position of picture pixel (x, y) in the default window: the 960 x 720 picture
 # inside the monitor's border, 87 pixels from the left and 43 from the top.
 at() { echo $((X + 87 + $1 * 3 + 1)) $((Y + 43 + ($2 * 36 + 18) / 10)); }
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$suite_pid/stat"; }
-hz=$(getconf CLK_TCK)
-share() { # ticks before, ticks after, wall seconds
-    awk -v a="$1" -v b="$2" -v s="$3" -v hz="$hz" 'BEGIN { printf "%.2f %%", 100 * (b - a) / hz / s }'
-}
-
 sleep 1
 xdotool mousemove $(at 300 160) click 1
 sleep 1.5
-before=$(cpu_ticks); start=$(date +%s.%N)
-sleep "$seconds"
-after=$(cpu_ticks); end=$(date +%s.%N)
-idle=$(share "$before" "$after" "$(echo "$end - $start" | bc)")
-
+suite_waiting=$(cpu_during "$app_pid" sleep "$seconds")
 xdotool key space
 sleep 0.5
-xdotool mousemove $(at 160 100)
+xdotool mousemove $(at 220 100)
 sleep 0.3
 xdotool mousedown 1
-lines_before=$(wc -l < "$work/log")
-before=$(cpu_ticks); start=$(date +%s.%N)
-frames=$((seconds * 60))
-for i in $(seq 0 "$frames"); do
-    # A circle of radius 60 once every two seconds: about 3 picture pixels a frame.
-    xy=$(awk -v i="$i" 'BEGIN { a = i * 3.14159 / 60; printf "%d %d", 160 + 60 * cos(a), 100 + 60 * sin(a) }')
-    xdotool mousemove $(at $xy)
-    sleep 0.016
-done
-after=$(cpu_ticks); end=$(date +%s.%N)
-drawing=$(share "$before" "$after" "$(echo "$end - $start" | bc)")
+sleep 0.3
+read -r cx cy <<< "$(at 160 100)"
+suite_drawing=$(cpu_during "$app_pid" probe_at "$window" "$cx" "$cy")
+read -r suite_median suite_worst <<< "$(latency)"
 xdotool mouseup 1
 sleep 0.3
-latency=$(tail -n +"$((lines_before + 1))" "$work/log" | awk '/^move to/ { n++; s += $6; if ($6 > m) m = $6 }
-    END { if (n) printf "%d moves, mean %.1f ms (%.2f frames), worst %.1f ms (%.2f frames)", n, s / n, s / n / 16.667, m, m / 16.667 }')
-
 xdotool key space
 sleep 0.7
 xdotool key I
 sleep 0.7
 xdotool key D
 wait "$time_pid" || true
-suite_pid=""
+app_pid=""
 first=$(awk '/^first frame presented at/ { print $5 }' "$work/log")
 peak=$(awk -F: '/Maximum resident set size/ { printf "%.1f MB", $2 / 1024 }' "$work/log")
-echo "CPU share of one core, menu waiting: $idle (goal under 1 %)"
-echo "CPU share of one core, mouse drawing: $drawing (goal under 5 %)"
-echo "mouse move to presented crosshair: $latency"
-echo "launch to the title presented: $(echo "($first - $launched) * 1000" | bc | cut -d. -f1) ms (goal under 100 ms)"
-echo "peak memory: $peak (goal under 20 MB)"
+
+# ---- the native SDL2 drawing program ---------------------------------------------------------
+"$native" &
+app_pid=$!
+window=$(find_window '^native-draw$')
+eval "$(xdotool getwindowgeometry --shell "$window")"
+sleep 1
+native_waiting=$(cpu_during "$app_pid" sleep "$seconds")
+xdotool mousemove $((X + 480 + 180)) $((Y + 360))
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+native_drawing=$(cpu_during "$app_pid" probe_at "$window" $((X + 480)) $((Y + 360)))
+read -r native_median native_worst <<< "$(latency)"
+xdotool mouseup 1
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+
+# ---- xeyes ---------------------------------------------------------------------------------
+xeyes -geometry 400x300+440+362 &
+app_pid=$!
+window=$(find_window '^xeyes$')
+sleep 1
+xdotool mousemove $((640 + 180)) 512
+sleep 0.5
+eyes_waiting=$(cpu_during "$app_pid" sleep "$seconds")
+eyes_drawing=$(cpu_during "$app_pid" probe_at "$window" 640 512)
+read -r eyes_median eyes_worst <<< "$(latency)"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
+# ---- the headless runner -------------------------------------------------------------------
+# A minute of machine time at the waiting menu, and half a minute of strokes in picture mode.
+cat > "$work/menu.txt" <<'EOF'
+wait 1500
+click
+wait 60000
+EOF
+{
+    printf 'wait 1500\nclick\nwait 300\nkey Space\nwait 300\nmove 40 40\nwait 100\ndown\n'
+    for i in $(seq 0 59); do
+        printf 'glide %d %d 250\nglide %d %d 250\n' $((40 + i * 4)) 160 $((40 + i * 4 + 2)) 40
+    done
+    printf 'up\nwait 100\n'
+} > "$work/draw.txt"
+headless() { # script, virtual seconds
+    local start end
+    start=$(now)
+    "$build/apps/pictavel" --headless --script "$1" --disk "$work/disk" || true
+    end=$(now)
+    awk -v v="$2" -v s="$(echo "$end - $start" | bc)" 'BEGIN { printf "%.0f", v / s }'
+}
+menu_rate=$(headless "$work/menu.txt" 61.5)
+draw_rate=$(headless "$work/draw.txt" 32.3)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else printf "-" }'; }
+echo "mouse move to the first visible change while drawing (X server), median / worst:"
+echo "  suite         $suite_median / $suite_worst ms"
+echo "  native_draw   $native_median / $native_worst ms  (suite's median $(ratio "$suite_median" "$native_median") times)"
+echo "  xeyes         $eyes_median / $eyes_worst ms  (suite's median $(ratio "$suite_median" "$eyes_median") times)"
+echo "CPU share of one core, waiting / drawing:"
+echo "  suite (menu / picture mode)  $suite_waiting % / $suite_drawing %"
+echo "  native_draw                  $native_waiting % / $native_drawing %"
+echo "  xeyes                        $eyes_waiting % / $eyes_drawing %"
+echo "headless runner, virtual seconds per second: menu waiting $menu_rate, drawing $draw_rate"
+echo "launch to the title presented: $(echo "($first - $launched) * 1000" | bc | cut -d. -f1) ms"
+echo "suite's peak memory: $peak"

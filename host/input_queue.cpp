@@ -73,13 +73,21 @@ bool InputQueue::ready(const InputEvent& next)
         if (pc::game_port_fires() - since_fires_ < HOLD_FIRES && now - since_tick_ < HOLD_MAX_TICKS)
             return false;
         break;
-    case Blocker::KEY:
+    case Blocker::KEY: {
         // The keyboard keeps its keys in order by itself; anything else waits for the read.
+        // A program that takes its keys one by one (and draws each) is waited for as long
+        // as it goes on taking them; one that takes none, HOLD_MAX_TICKS.
         if (next.kind == InputKind::KEY)
             return true;
-        if (pc::keyboard_unread() > 0 && now - since_tick_ < HOLD_MAX_TICKS)
+        const size_t unread = pc::keyboard_unread();
+        if (unread < keys_unread_) {
+            keys_unread_ = unread;
+            since_tick_ = now;
+        }
+        if (unread > 0 && now - since_tick_ < HOLD_MAX_TICKS)
             return false;
         break;
+    }
     case Blocker::NONE:
         break;
     }
@@ -116,6 +124,7 @@ int InputQueue::deliver()
             pc::keyboard_press(e.key.scan, e.key.character);
             blocker_ = Blocker::KEY;
             since_tick_ = pc::now();
+            keys_unread_ = pc::keyboard_unread();
             break;
         }
         events_.pop_front();

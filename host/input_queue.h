@@ -28,7 +28,8 @@ struct InputEvent {
 // - before a button change away from the stylus's spot, until the stylus has glided there
 //   and the program has read it SETTLE_FIRES / 2 times (its average has settled there), or
 //   HOLD_MAX_TICKS after the glide: a press lands where the mouse was, never on the way;
-// - after a key, until the program has read it (other keys go on at once), or HOLD_MAX_TICKS.
+// - after a key, until the program has read it (other keys go on at once), or until it has
+//   read none for HOLD_MAX_TICKS.
 constexpr uint64_t HOLD_FIRES = 6;
 constexpr uint64_t SETTLE_FIRES = 8;
 constexpr uint64_t HOLD_MAX_TICKS = 3 * 19'886;
@@ -69,6 +70,7 @@ private:
     Blocker blocker_ = Blocker::NONE;
     uint64_t since_tick_ = 0; // when the blocker began
     uint64_t since_fires_ = 0;
+    size_t keys_unread_ = 0; // KEY: how many keys waited at the last look
     // Where the stylus goes, when it gets there, and the one-shot count once it was there.
     bool goal_known_ = false;
     double goal_x_ = 0, goal_y_ = 0;

@@ -163,6 +163,19 @@ namespace {
         w.redraw_all = true;
     }
 
+    // RGB pixels in the surface's format: the usual 32-bit ones packed here, others by SDL.
+    void pack_pixels(const uint8_t* rgb, int n, const SDL_PixelFormat* f, uint8_t* out)
+    {
+        if (f->BytesPerPixel != 4 || f->Rloss || f->Gloss || f->Bloss) {
+            SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB24, rgb, n * 3, f->format, out, n * 4);
+            return;
+        }
+        auto* pixel = reinterpret_cast<Uint32*>(out);
+        for (int i = 0; i < n; ++i, rgb += 3)
+            pixel[i] = Uint32(rgb[0]) << f->Rshift | Uint32(rgb[1]) << f->Gshift
+                | Uint32(rgb[2]) << f->Bshift | f->Amask;
+    }
+
     // Copies the parts of screen rows whose beam line changed (everything after an expose or a
     // resize) from the screen frame into the surface, and sends those rectangles to the
     // display: the pixels that changed, or whole rows where the line's border did.
@@ -196,18 +209,20 @@ namespace {
                 std::memcpy(out, previous + size_t(first) * bpp, size_t(end - first) * bpp);
             } else {
                 screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data(), first, end);
-                SDL_ConvertPixels(end - first, 1, SDL_PIXELFORMAT_RGB24,
-                    w.row_rgb.data() + 3 * first, (end - first) * 3, s->format->format, out,
-                    (end - first) * bpp);
+                pack_pixels(w.row_rgb.data() + 3 * first, end - first, s->format, out);
                 converted_line = row.line;
                 previous = line;
             }
-            const SDL_Rect band { screen.x + first, screen.y + dy, end - first, 1 };
-            if (!w.bands.empty() && w.bands.back().x == band.x && w.bands.back().w == band.w
-                && w.bands.back().y + w.bands.back().h == band.y)
-                ++w.bands.back().h;
-            else
-                w.bands.push_back(band);
+            // Rows that follow one another go to the display as one rectangle around their
+            // changes: one request instead of one a row.
+            SDL_Rect* band = w.bands.empty() ? nullptr : &w.bands.back();
+            if (band && band->y + band->h == screen.y + dy) {
+                const int left = std::min(band->x, screen.x + first);
+                const int right = std::max(band->x + band->w, screen.x + end);
+                *band = { left, band->y, right - left, band->h + 1 };
+            } else {
+                w.bands.push_back({ screen.x + first, screen.y + dy, end - first, 1 });
+            }
         }
         if (SDL_MUSTLOCK(s))
             SDL_UnlockSurface(s);
@@ -753,6 +768,21 @@ namespace {
         w.pending_moves.erase(w.pending_moves.begin(), w.pending_moves.begin() + long(seen));
     }
 
+    // Presents what changed and keeps the books: the window is awake while the picture moves,
+    // the latency log learns what the program's crosshair shows, and the sound device is
+    // opened after the first picture (opening it can take a while).
+    void show()
+    {
+        WindowState& w = *state;
+        if (present()) {
+            w.last_activity = Clock::now();
+            w.idle = false;
+        }
+        resolve_latency();
+        if (!w.audio_tried && w.have_shown)
+            open_audio();
+    }
+
 } // namespace
 
 std::optional<PcKey> key_from_unicode(uint32_t code_point)
@@ -890,14 +920,7 @@ SessionState window_run_session()
             const Clock::time_point when = running ? show_time() : Clock::now();
             if (Clock::now() >= when) {
                 unshown = false;
-                if (present()) {
-                    w.last_activity = Clock::now();
-                    w.idle = false;
-                }
-                resolve_latency();
-                // Opening the sound device can take a while: after the first picture.
-                if (!w.audio_tried && w.have_shown)
-                    open_audio();
+                show();
             } else if (!leading) {
                 // The machine waits where the program changed the picture until the wall
                 // clock gets there; after input it runs on, and the picture follows when
@@ -922,6 +945,12 @@ SessionState window_run_session()
         pc::video_watch_from(w.idle || (unshown && !w.fresh_input) ? pc::NEVER : pc::now());
         const uint8_t level_before = pc::speaker_level();
         session_run_until(target);
+        // Input first: what it made the program draw goes to the display before anything else.
+        if (w.fresh_input && pc::now() < target && session_state() == SessionState::RUNNING) {
+            show();
+            unshown = false;
+            continue;
+        }
         unshown = true;
         if (queue_audio() || pc::speaker_level() != level_before)
             w.last_activity = Clock::now();

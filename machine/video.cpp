@@ -204,11 +204,13 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     {
         const uint8_t* a = now + span.offset;
         const uint8_t* b = before + span.offset;
-        size_t first = 0, end = span.bytes;
-        while (first < end && a[first] == b[first])
-            ++first;
-        if (first == end)
+        // Most lines are as they were: one fast comparison tells, the byte scans are for the
+        // few that changed.
+        if (std::memcmp(a, b, span.bytes) == 0)
             return {};
+        size_t first = 0, end = span.bytes;
+        while (a[first] == b[first])
+            ++first;
         while (a[end - 1] == b[end - 1])
             --end;
         ScreenChange c;
@@ -591,7 +593,12 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
         screen.border[y][1] = uint8_t(rgb >> 8);
         screen.border[y][2] = uint8_t(rgb);
     }
-    std::memcpy(screen_ram.data(), ram, VIDEO_BYTES);
+    // Only the changed lines' bytes: the rest is as it was, and no line shows anything else.
+    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y)
+        if (changed[y].pixels()) {
+            const LineSpan span = line_span(f.mode, int(y));
+            std::memcpy(screen_ram.data() + span.offset, ram + span.offset, span.bytes);
+        }
     shown.valid = true;
     shown.mode = f.mode;
     shown.look = f.look;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/entry.h"
@@ -44,6 +45,9 @@ void poll_and_note()
         if (e == EVENT_PRESSED || e == EVENT_RELEASED || e == EVENT_SECONDARY || e == EVENT_KEY)
             seen.push_back(
                 { e, pointer.x, pointer.y, e == EVENT_KEY ? pointer.key : uint8_t(0), pc::now() });
+        // Each key takes a while, as the text tool's drawing and sound make it: 12 ms.
+        if (e == EVENT_KEY)
+            pc::cpu_delay(3'370);
     }
 }
 
@@ -140,6 +144,33 @@ TEST_F(InputQueueTest, EventsArriveInTheirOrderAndPressesWhereTheMouseWas)
         }
         EXPECT_EQ(events[i].key, expected[i].key);
     }
+}
+
+TEST_F(InputQueueTest, AClickAfterKeysWaitsForAProgramThatTakesThemSlowly)
+{
+    // A word typed and a click to end it come in one burst: the click after every key, as
+    // long as the program goes on taking them.
+    for (char c : std::string("Pictavel"))
+        queue.push(key(c));
+    queue.push(button(100, 100, true));
+    queue.push(button(100, 100, false));
+    drain_ms();
+    std::string typed;
+    size_t pressed = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].event == EVENT_KEY)
+            typed += char(seen[i].key);
+        if (seen[i].event == EVENT_PRESSED && pressed == seen.size())
+            pressed = i;
+    }
+    EXPECT_EQ(typed, "Pictavel");
+    ASSERT_LT(pressed, seen.size()) << "the press came";
+    for (size_t i = pressed; i < seen.size(); ++i)
+        EXPECT_NE(seen[i].event, EVENT_KEY) << "a key after the press";
+    // And where the mouse was: the stylus went there only once the keys were taken, and
+    // rested there until the program had read it.
+    EXPECT_EQ(seen[pressed].x, 100);
+    EXPECT_EQ(seen[pressed].y, 100);
 }
 
 TEST_F(InputQueueTest, ABacklogOfClicksOnOneSpotIsMergedKeepingWhetherItWasEven)

@@ -497,6 +497,82 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
     EXPECT_EQ(*code, 0);
 }
 
+// Fast clicks as an impatient user (or xdotool) makes them: a hundred clicks in picture mode on
+// a spot that lies on the menu's Line cell, then Space at once. Every click is the picture's:
+// Space comes after them, the menu it brings still has Draw chosen, and the picture has the
+// dot. Then five hundred clicks in about half a second, and the right button: the menu comes
+// back within moments, not after the clicks have been replayed for most of a minute.
+TEST_F(SuiteInWindowTest, FastClicksReachTheProgramInOrderAndABacklogIsMerged)
+{
+    host::HeadlessOptions options;
+    options.machine.disk_dir = disk.string();
+    options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+    pc::Frame menu;
+    {
+        host::HeadlessRunner headless(pictavel_entry, options);
+        headless.run_ms(1'000);
+        headless.move(300, 160);
+        headless.click();
+        headless.run_ms(1'000);
+        menu = headless.frame();
+    }
+    // The tool grid (rows 0 to 135) as the headless menu shows it, the crosshair aside.
+    const auto grid_differs = [&](const Screenshot& s) {
+        int n = 0;
+        for (int y = 0; y <= 135; ++y)
+            for (int x = 0; x < 320; ++x)
+                n += seen(s, x, y) != frame_pixel(menu, x, y);
+        return n;
+    };
+    const auto menu_shown = [&](const Screenshot& s) { return seen(s, 5, 10) == 0xAA5500u; };
+
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("mousemove " + at(300, 160));
+    std::this_thread::sleep_for(200ms);
+    xdotool("click 1");
+    Screenshot first_menu = wait_until(menu_shown);
+    ASSERT_TRUE(menu_shown(first_menu));
+    xdotool("key space");
+    wait_until([&](const Screenshot& s) { return !menu_shown(s); });
+
+    // On the picture, over where the menu has its Line cell (x 107 to 160, y 10 to 40).
+    xdotool("mousemove " + at(133, 25));
+    std::this_thread::sleep_for(300ms);
+    xdotool("click --repeat 100 --delay 1 1 key space");
+    const auto spaced = Clock::now();
+    const Screenshot back = wait_until(menu_shown);
+    const double back_ms = std::chrono::duration<double, std::milli>(Clock::now() - spaced).count();
+    ASSERT_TRUE(menu_shown(back)) << "the menu did not come back";
+    EXPECT_LE(grid_differs(back), 40) << "Draw is still the tool: no click landed on the menu";
+    EXPECT_LT(back_ms, 3'000) << "milliseconds from Space to the menu";
+
+    // Space again: the picture, with the clicks' dot at the spot, the crosshair moved away.
+    xdotool("mousemove " + at(250, 170));
+    std::this_thread::sleep_for(300ms);
+    xdotool("key space");
+    const Screenshot dotted = wait_until([&](const Screenshot& s) { return !menu_shown(s); });
+    EXPECT_GT(count(dotted, 131, 23, 135, 27, 0xFFFFFF), 0) << "the clicks drew on the picture";
+
+    // A flood of clicks, then the right button, which ends picture mode.
+    xdotool("mousemove " + at(60, 150));
+    std::this_thread::sleep_for(300ms);
+    xdotool("click --repeat 500 --delay 1 1 click 3");
+    const auto right_clicked = Clock::now();
+    const Screenshot after_flood = wait_until(menu_shown);
+    const double flood_ms
+        = std::chrono::duration<double, std::milli>(Clock::now() - right_clicked).count();
+    ASSERT_TRUE(menu_shown(after_flood)) << "the menu did not come back after the flood";
+    EXPECT_LT(flood_ms, 3'000) << "milliseconds from the right click to the menu";
+    EXPECT_LE(grid_differs(after_flood), 40) << "Draw is still the tool";
+    keep_shots({ { "fast_clicks_menu", &back }, { "fast_clicks_dot", &dotted },
+        { "flood_menu", &after_flood } });
+    ask_window_to_close();
+    const std::optional<int> code = suite.wait_for_exit(3s);
+    ASSERT_TRUE(code.has_value());
+}
+
 // The keys a program reads through INT 16h function 00h, as (scan code, character) words,
 // until Esc or ten seconds of machine time.
 std::vector<uint16_t> keys_read;
