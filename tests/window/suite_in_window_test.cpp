@@ -1113,11 +1113,19 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
         { { "key s", 600ms }, { "key 2", 600ms }, { "key Escape", 600ms }, { "key r", 600ms } });
     const Screenshot instructions = *screenshot();
     xdotool("key space");
-    // ONE: the first line and not the second; TWO: both.
+    // ONE: the first line and not the second; TWO: both. A stroke drawn by hand through the
+    // tablet wavers by a pixel or two about the straight line: a point counts as lit when the
+    // stroke passes within two pixels of it.
     auto line_lit = [&](const Screenshot& shot, const std::array<int, 4>& l) {
         int n = 0;
-        for (int i = 0; i <= 20; ++i)
-            n += seen(shot, l[0] + (l[2] - l[0]) * i / 20, l[1] + (l[3] - l[1]) * i / 20) == WHITE;
+        for (int i = 0; i <= 20; ++i) {
+            const int x = l[0] + (l[2] - l[0]) * i / 20, y = l[1] + (l[3] - l[1]) * i / 20;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = seen(shot, x + dx, y + dy) == WHITE;
+            n += near;
+        }
         return n;
     };
     const Screenshot one = wait_until([&](const Screenshot& shot) {
