@@ -171,17 +171,22 @@ EOF
     done
     printf 'up\nwait 100\n'
 } > "$work/draw.txt"
-headless() { # script, virtual seconds
-    local start end
-    start=$(now)
-    "$build/apps/pictavel" --headless --script "$1" --disk "$work/disk" || true
-    end=$(now)
-    awk -v v="$2" -v s="$(echo "$end - $start" | bc)" 'BEGIN { printf "%.0f", v / s }'
+headless() { # script, virtual seconds: the best of five runs, as a run is short enough
+    # (tens of milliseconds) for the rest of the machine's work to show in a single one
+    local start end best=""
+    for _ in 1 2 3 4 5; do
+        start=$(now)
+        "$build/apps/pictavel" --headless --script "$1" --disk "$work/disk" 2>/dev/null || true
+        end=$(now)
+        best=$(awk -v b="$best" -v t="$(echo "$end - $start" | bc)" \
+            'BEGIN { print (b == "" || t < b) ? t : b }')
+    done
+    awk -v v="$2" -v s="$best" 'BEGIN { printf "%.0f", v / s }'
 }
 menu_rate=$(headless "$work/menu.txt" 61.5)
 draw_rate=$(headless "$work/draw.txt" 32.3)
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else printf "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 echo "mouse move to the first visible change while drawing (X server), median / worst:"
 echo "  suite         $suite_median / $suite_worst ms"
 echo "  native_draw   $native_median / $native_worst ms  (suite's median $(ratio "$suite_median" "$native_median") times)"
