@@ -208,10 +208,12 @@ protected:
     void start_xvfb()
     {
         // Xvfb picks a free display itself and writes its number to fd 3 once it listens.
+        // -noreset: by default the server starts itself anew when its last client leaves, and
+        // a program started while it does so finds no display.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn(
-            { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+        xvfb = spawn({ "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                         "tcp", "-noreset" },
             fds[1]);
         close(fds[1]);
         std::string number;
@@ -237,11 +239,23 @@ protected:
     {
         return read_xwd(output_of("xwd -root -silent -display " + display));
     }
-    // The window's place on the screen.
+    // The window's place on the screen. A loaded machine may take seconds to start the
+    // program; one that ends before its window shows is a failure of its own.
     bool find_window()
     {
-        const auto end = Clock::now() + 10s;
+        const auto end = Clock::now() + 30s;
         while (Clock::now() < end) {
+            if (suite.pid > 0) {
+                int status = 0;
+                if (waitpid(suite.pid, &status, WNOHANG) == suite.pid) {
+                    suite.pid = -1;
+                    ADD_FAILURE() << "the program ended before its window showed, with "
+                                  << (WIFEXITED(status)
+                                             ? "code " + std::to_string(WEXITSTATUS(status))
+                                             : "signal " + std::to_string(WTERMSIG(status)));
+                    return false;
+                }
+            }
             const std::string id = output_of("xdotool search --name '^Pictavel$'");
             if (!id.empty()) {
                 window_id = id.substr(0, id.find('\n'));
