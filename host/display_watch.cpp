@@ -16,6 +16,7 @@ namespace host {
 namespace {
 
     DisplayLostRoutine lost_routine = nullptr;
+    bool closing = false; // refused requests no longer matter
 
 #ifdef PICTAVEL_HAS_X11
     int on_io_error(Display*)
@@ -26,6 +27,8 @@ namespace {
 
     int on_protocol_error(Display* display, XErrorEvent* event)
     {
+        if (closing)
+            return 0;
         char text[160] = {};
         XGetErrorText(display, event->error_code, text, sizeof text);
         const std::string why = std::string("the X server refused the window's request (") + text
@@ -40,10 +43,13 @@ namespace {
 void watch_display(DisplayLostRoutine routine)
 {
     lost_routine = routine;
+    closing = false;
 #ifdef PICTAVEL_HAS_X11
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_protocol_error);
 #endif
 }
+
+void stop_watching_display() { closing = true; }
 
 } // namespace host

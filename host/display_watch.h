@@ -10,7 +10,12 @@ namespace host {
 using DisplayLostRoutine = void (*)(const char* why);
 
 // Takes over Xlib's fatal error handling for the window's X connection, when the window
-// runs on X. Called by the window once it is open.
+// runs on X. Called by the window before SDL opens its connection, so that what SDL puts
+// back when it closes it is this handling and not Xlib's, and again once the window is open.
 void watch_display(DisplayLostRoutine routine);
+
+// The window is being closed: a request the server refuses from now on (one that SDL sent to
+// the window just destroyed, such as a wake-up of its event loop) is no loss and is let go.
+void stop_watching_display();
 
 } // namespace host

@@ -828,6 +828,9 @@ bool window_open(const WindowOptions& options, std::string& error)
     // SDL's own log lines are for its developers; what the user needs to know comes back
     // through the calls' results.
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    // Xlib's handling of a lost or refusing display is ours before SDL connects, so that SDL
+    // gives it back, not Xlib's exit with code 1, when it lets go of the connection.
+    watch_display(display_lost);
     int video = -1;
     quietly([&] { video = SDL_InitSubSystem(SDL_INIT_VIDEO); });
     if (video != 0) {
@@ -979,6 +982,7 @@ void window_close()
     }
     if (w.audio)
         SDL_CloseAudioDevice(w.audio);
+    stop_watching_display();
     if (w.window)
         SDL_DestroyWindow(w.window);
     delete state;
