@@ -125,14 +125,7 @@ class FaultMatrixTest : public PaintSessionFixture {
 protected:
     // The operations' sequences of disk operations, as they go on a working disk; a dry run
     // of each operation counts them on the machine, so the matrix follows them.
-    void wait_aside() { land(305, 184); }
-    void store(const char* entry = nullptr)
-    {
-        wait_aside();
-        key("s", 700);
-        if (entry != nullptr)
-            key(entry, 500);
-    }
+
     // A storage entry's key, then a name typed and Enter.
     void entry_with_name(const char* entry, const char* name, double then_ms)
     {

@@ -98,6 +98,17 @@ protected:
     // land while the view is magnified, where four tablet units move the pointer one pixel:
     // the stylus glides from where the tablet reads it, off the tablet's edges, which would
     // scroll the pointer instead.
+    // The stylus waits out of the way of what the tests look at: right of the Return line
+    // on the storage menu, in the swatch strip on the tool menu.
+    void wait_aside() { land(305, 184); }
+    // From the main menu: Store, then an entry's key.
+    void store(const char* entry = nullptr)
+    {
+        wait_aside();
+        key("s", 700);
+        if (entry != nullptr)
+            key(entry, 500);
+    }
     void land_magnified(int x, int y)
     {
         for (int attempt = 0; attempt < 10; ++attempt) {

@@ -34,17 +34,6 @@ Bytes file_bytes(const std::filesystem::path& path)
 
 class StorageSessionTest : public PaintSessionFixture {
 protected:
-    // The stylus waits out of the way of what the tests look at: right of the Return line
-    // on the storage menu, in the swatch strip on the tool menu.
-    void wait_aside() { land(305, 184); }
-    // From the main menu: Store, then an entry's key.
-    void store(const char* entry = nullptr)
-    {
-        wait_aside();
-        key("s", 700);
-        if (entry != nullptr)
-            key(entry, 500);
-    }
     void type_name(const char* name)
     {
         runner->type(name);
