@@ -16,18 +16,8 @@ moves="${3:-300}"
 
 # The probe moves the pointer through XTEST and reads the server's damage reports: it needs
 # the headers of both extensions.
-missing=()
-for p in xvfb xdotool x11-apps libxdamage-dev libxtst-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-    cmake -S . -B "$build" >/dev/null
-fi
+./scripts/install-packages.sh xvfb xdotool x11-apps libxdamage-dev libxtst-dev
+cmake -S . -B "$build" >/dev/null
 cmake --build "$build" --target pictavel-suite pictavel native_draw latency_probe -j 4 >/dev/null
 suite="$build/apps/pictavel-suite"
 probe="$build/bench/latency_probe"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, if any is missing.
+# Installs the Debian packages that building, running and testing need, if any is missing;
+# given package names (a benchmark's own needs), those instead.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev libx11-dev xvfb xdotool x11-apps
           clang-14 libclang-rt-14-dev clang-format-14
           desktop-file-utils dpkg-dev groff-base openbox)
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
