@@ -79,8 +79,8 @@ namespace {
         // (the pattern editor's painting) and, on the menu, starts picture mode, from which
         // Exit's key works; button 1 ends a typing run and answers a message, whichever
         // button the title screen made the primary one.
-        .recover_lines = { "up", "up 1", "key Esc", "wait 500", "key Space", "wait 500",
-            "move 300 160", "wait 200", "click 1", "wait 800" },
+        .recover_lines = { "up", "up 1", "key Esc", "wait 500", "key Space", "wait 500" },
+        .touch_lines = { "move 300 160", "wait 200", "click 1", "wait 800" },
     };
 
     const SoakProgram SHOW = {
@@ -92,10 +92,10 @@ namespace {
         .exit_lines = { "key Esc", "wait 600", "key d", "wait 800" },
         // Buttons let go; Esc stops a show or leaves an entry (and on the menu opens Exit,
         // which Space then cancels); the right button stops a show whichever is primary, and
-        // as the primary one touches the middle of the work area, where no entry is even
-        // when the calibration the show learned from the stylus is some way off.
-        .recover_lines = { "up", "up 1", "key Esc", "wait 600", "key Space", "wait 600",
-            "move 160 80", "wait 200", "click 1", "wait 800" },
+        // as the primary one touches the middle of the work area, where no entry is unless
+        // the calibration the show learned from the stylus is far off.
+        .recover_lines = { "up", "up 1", "key Esc", "wait 600", "key Space", "wait 600" },
+        .touch_lines = { "move 160 80", "wait 200", "click 1", "wait 800" },
     };
 
     // The script file of the session under way, written line by line as it runs, so that a
@@ -236,7 +236,11 @@ namespace {
                     return false;
                 if (ended_by_play)
                     break;
-                if (!run(program.recover_lines) || !check_state())
+                std::vector<std::string> recover = program.recover_lines;
+                if (attempt % 2 == 0)
+                    recover.insert(
+                        recover.end(), program.touch_lines.begin(), program.touch_lines.end());
+                if (!run(recover) || !check_state())
                     return false;
                 if (ended_by_play)
                     break;

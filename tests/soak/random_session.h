@@ -27,6 +27,11 @@ struct SoakProgram {
     // Script lines that bring the program a step nearer its menu from any screen (leave a
     // screen, end a tool, answer a message), tried between attempts at Exit.
     std::vector<std::string> recover_lines;
+    // A touch that ends what only a button ends (a title, a message, a typing run), added to
+    // every other recovery: where the stylus lands depends on the session (the show learns
+    // its calibration from the stylus), and a touch that lands on an entry would open it
+    // again at each attempt.
+    std::vector<std::string> touch_lines;
 };
 
 // The programs: the paint program and the picture show.
