@@ -353,13 +353,18 @@ protected:
         }
     }
 
+    // The mouse onto the title, away from the menu's cells, and a click: the menu.
+    void click_the_title()
+    {
+        xdotool("mousemove " + at(300, 160));
+        std::this_thread::sleep_for(200ms);
+        xdotool("click 1");
+    }
     // Once the title is up: a click on it, the menu, Space, and the stroke of drag_stroke.
     void click_the_title_and_draw_a_stroke()
     {
         std::this_thread::sleep_for(1'000ms);
-        xdotool("mousemove " + at(300, 160));
-        std::this_thread::sleep_for(200ms);
-        xdotool("click 1");
+        click_the_title();
         std::this_thread::sleep_for(1'000ms);
         xdotool("key space");
         std::this_thread::sleep_for(500ms);
@@ -468,9 +473,7 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
     EXPECT_EQ(differ, 0) << "pixels of the title that differ";
 
     // A click on the title brings the menu, with the crosshair where the mouse is.
-    xdotool("mousemove " + at(300, 160));
-    std::this_thread::sleep_for(200ms);
-    xdotool("click 1");
+    click_the_title();
     const Screenshot shown_menu = wait_for_picture(menu, 40, differ);
     EXPECT_LE(differ, 40) << "pixels of the menu that differ (besides the crosshair)";
     // Both palettes: the menu's colours above the swatch strip, the picture's in it.
@@ -543,9 +546,7 @@ TEST_F(SuiteInWindowTest, FastClicksReachTheProgramInOrderAndABacklogIsMerged)
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
     ASSERT_TRUE(find_window());
     std::this_thread::sleep_for(1'000ms);
-    xdotool("mousemove " + at(300, 160));
-    std::this_thread::sleep_for(200ms);
-    xdotool("click 1");
+    click_the_title();
     Screenshot first_menu = wait_until(menu_shown);
     ASSERT_TRUE(menu_shown(first_menu));
     xdotool("key space");
@@ -936,9 +937,7 @@ TEST_F(SuiteInWindowTest, TypedTextACopiedBlockAndTheMagnifiedViewShow)
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
     ASSERT_TRUE(find_window());
     std::this_thread::sleep_for(1'000ms);
-    xdotool("mousemove " + at(300, 160));
-    std::this_thread::sleep_for(200ms);
-    xdotool("click 1");
+    click_the_title();
     std::this_thread::sleep_for(1'000ms);
 
     // Text: a press near (40, 40), the word, a press to end it, and the pointer away.
