@@ -6,7 +6,7 @@
 // failure's own code.
 #include "apps/app_options.h"
 #include "apps/recovery.h"
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "show/show_main.h"
 
 namespace {

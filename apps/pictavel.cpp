@@ -4,7 +4,7 @@
 // of host/exit_codes.h that say what went wrong (docs/exit-codes.md).
 #include "apps/app_options.h"
 #include "apps/recovery.h"
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "apps/picture_convert.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "draw/line.h"
 #include "draw/pixel.h"

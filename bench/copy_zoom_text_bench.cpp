@@ -18,8 +18,8 @@
 #include <cstring>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
 #include "draw/pixel.h"

@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "draw/brush.h"
 #include "draw/line.h"
+#include "draw/paint/shapes.h"
 #include "draw/pixel.h"
-#include "draw/shapes.h"
 #include "machine/machine.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
-#include "draw/fill.h"
+#include "draw/paint/fill.h"
 #include "draw/pixel.h"
 #include "machine/machine.h"
 

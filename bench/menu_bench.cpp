@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/entry.h"
-#include "core/main_menu.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/main_menu.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "host/headless.h"
 #include "machine/machine.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "host/headless.h"
 #include "machine/machine.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/program.h"
+#include "core/program/program.h"
 
 // What the entry code worked out about the program's memory.
 struct EntryState {

@@ -1,7 +1,7 @@
 // The title screen and the fallback title Panel.
 #include "core/title_screen.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "input/keyboard.h"

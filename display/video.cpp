@@ -1,11 +1,11 @@
 // Video mode and pages: the mode-9 addressing tables, the whole-screen copies to and from
 // picture_copy, the packed menu area in menu_copy, blanking, and the switch into the
-// picture display. Picture mode's own switches are display/picture_pages.cpp.
+// picture display. Picture mode's own switches are display/paint/picture_pages.cpp.
 #include "display/video.h"
 
 #include <cstring>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "machine/pc.h"

@@ -23,7 +23,8 @@ struct VideoState {
     uint16_t screen_bytes = 32'768;
     uint16_t display_segment = 0xB800;
     uint16_t current_video_mode = 0; // the mode last set through set_video_mode; 0 before
-    uint8_t zoom_shown = 0; // zoom_setting (tools/tool_settings.h) the display was last built for
+    // zoom_setting (tools/settings/tool_settings.h) the display was last built for
+    uint8_t zoom_shown = 0;
     uint8_t zoom_active = 0; // the magnified display is on the screen
     uint32_t menu_copy_end = 0; // data-segment offset just past the packed menu area:
                                 // the scratch space starts there; 0 before the first pack
@@ -57,6 +58,6 @@ void restore_menu_area();
 void display_off();
 void display_on();
 // The picture display: mode 9 (the paint program only), the picture palette, picture_copy.
-// The paint program's other page switches are display/picture_pages.h and
-// display/zoom_display.h.
+// The paint program's other page switches are display/paint/picture_pages.h and
+// display/paint/zoom_display.h.
 void enter_picture_display();

@@ -3,7 +3,7 @@
 // and keys turned into the pointer's event codes, and the waits for a key or a button.
 #include "input/tablet.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "input/keyboard.h"

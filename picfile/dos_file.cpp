@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
 #include "draw/pixel.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
 

@@ -3,7 +3,7 @@
 // a save or a load can fail.
 #include "picfile/picture_file.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"

@@ -2,7 +2,7 @@
 // in place for each.
 #include "picfile/screen_dump.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "input/keyboard.h"

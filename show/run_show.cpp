@@ -2,7 +2,7 @@
 // on the DOS clock.
 #include "show/run_show.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "input/pointer.h"
 #include "input/tablet.h"

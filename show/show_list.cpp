@@ -1,7 +1,7 @@
 // The show list, its screen and the three entries that edit it.
 #include "show/show_list.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"

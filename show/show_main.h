@@ -3,7 +3,7 @@
 // Exit screen chose the paint program or DOS, and the way out with that exit code.
 #pragma once
 
-#include "core/program.h"
+#include "core/program/program.h"
 
 // The show program: its name, title file, learned calibration, message row, its own reset
 // and the menu screen a failed picture read shows again.

@@ -1,7 +1,7 @@
 // The show menu screen and its loop, and the show program's Exit screen.
 #include "show/show_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "input/keyboard.h"

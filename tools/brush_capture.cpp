@@ -1,12 +1,12 @@
 // Brush: the moving capture frame and the run coding of the captured pixels.
 #include "tools/brush_capture.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "draw/brush.h"
+#include "draw/paint/shapes.h"
 #include "draw/pixel.h"
-#include "draw/shapes.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tools/tool_menu.h"

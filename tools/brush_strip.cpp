@@ -1,7 +1,7 @@
 // The brush strip and its handler on tool_menu row 25.
 #include "tools/brush_strip.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "draw/brush.h"
 #include "draw/line.h"
 #include "draw/pixel.h"

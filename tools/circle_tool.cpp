@@ -1,7 +1,7 @@
 // Circle and Disc: a press fixes the centre and the next press the rim; the centre pixel and
 // the circle are the preview, without the crosshair. Disc fills it from the centre out.
 #include "draw/brush.h"
-#include "draw/shapes.h"
+#include "draw/paint/shapes.h"
 #include "input/pointer.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"

@@ -3,7 +3,7 @@
 // block c shows hardware colour c whatever the picture palette says.
 #include "tools/colour_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "draw/line.h"
 #include "draw/pixel.h"

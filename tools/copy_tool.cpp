@@ -3,19 +3,19 @@
 // While the view is magnified, the block is taken and placed on the picture display.
 #include "tools/copy_tool.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
+#include "display/paint/zoom_display.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/brush.h"
+#include "draw/paint/shapes.h"
 #include "draw/pixel.h"
-#include "draw/shapes.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tools/rubber_band.h"
+#include "tools/settings/tool_settings.h"
 #include "tools/tool_menu.h"
-#include "tools/tool_settings.h"
 
 CopyBlock copy_block;
 

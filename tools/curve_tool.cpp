@@ -1,7 +1,7 @@
 // Curve: two presses fix the end points, with a straight line as the preview that is taken
 // away again; the curve between them then bends through the pointer until the third press.
 #include "draw/line.h"
-#include "draw/shapes.h"
+#include "draw/paint/shapes.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tools/rubber_band.h"

@@ -1,7 +1,7 @@
 // Fill: each press fills the region around the pointer with the drawing pattern. The
 // pointer shows the fill cursor, a crosshair above the word FILL.
 #include "draw/brush.h"
-#include "draw/fill.h"
+#include "draw/paint/fill.h"
 #include "input/pointer.h"
 #include "tools/tool_menu.h"
 

@@ -3,7 +3,7 @@
 // picture's, so the cells show the colours the pattern will paint with.
 #include "tools/pattern_editor.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "draw/line.h"
 #include "input/pointer.h"

@@ -1,7 +1,7 @@
 // Frame and Box: a rectangle between two presses, its outline following the crosshair; Box
 // fills it row by row, one pixel wide, in the current pattern.
 #include "draw/brush.h"
-#include "draw/shapes.h"
+#include "draw/paint/shapes.h"
 #include "input/pointer.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_menu.h"

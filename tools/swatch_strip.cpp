@@ -5,7 +5,7 @@
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 #include "ui/panel.h"
 
 int16_t swatch_left(uint16_t k) { return int16_t(SWATCH_STRIP_LEFT + SWATCH_WIDTH * (k % 16)); }

@@ -3,8 +3,8 @@
 // drawing, and Backspace restores the picture as it was when the tool started.
 #include "tools/text_tool.h"
 
+#include "display/paint/zoom_display.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"

@@ -1,7 +1,7 @@
 // The rows of tool_menu and the current tool.
 #include "tools/tool_menu.h"
 
-#include "picfile/storage_menu.h"
+#include "picfile/paint/storage_menu.h"
 #include "print/print_screen.h"
 #include "tools/brush_strip.h"
 #include "tools/swatch_strip.h"

@@ -2,13 +2,13 @@
 // brush strip, the swatch strip and three key-only buttons, each row naming its handler.
 // picture_mode (core/) runs the current tool; panel_dispatch runs the commands. The table
 // names a handler of every paint-only library, so it sits at the top of them; the user's
-// choices it changes are tools/tool_settings.h, below them all.
+// choices it changes are tools/settings/tool_settings.h, below them all.
 #pragma once
 
 #include <cstdint>
 
-#include "core/program.h"
-#include "tools/tool_settings.h"
+#include "core/program/program.h"
+#include "tools/settings/tool_settings.h"
 #include "ui/panel.h"
 
 // Rows of tool_menu, in table order (the first matching row wins).

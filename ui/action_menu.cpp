@@ -1,7 +1,7 @@
 // The marked entry and the re-dispatching loop of the menus of actions.
 #include "ui/action_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "input/pointer.h"
 
 ActionMenuState action_menu;

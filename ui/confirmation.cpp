@@ -2,7 +2,7 @@
 // that show them.
 #include "ui/confirmation.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "draw/line.h"
 #include "draw/pixel.h"

@@ -2,7 +2,7 @@
 // the screens' records share.
 #include "ui/panel.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "draw/brush.h"

@@ -8,7 +8,7 @@
 
 #include "apps/picture_convert.h"
 #include "apps/recovery.h"
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "machine/font.h"

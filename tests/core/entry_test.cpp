@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "machine/machine.h"
 #include "machine/pc.h"

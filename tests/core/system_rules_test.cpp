@@ -1,9 +1,9 @@
 // The system folders keep to plain structures and tables: no virtual operations, no
 // exceptions, no allocation, no std::vector; they include only the system's own headers,
-// machine/pc.h and a few standard headers that allocate nothing and read no host state;
-// and each library includes only itself and the libraries below it in its stack, as the
-// CMakeLists.txt files put them. A line that breaks a rule fails here with its file and
-// line number.
+// machine/pc.h and a few standard headers that allocate nothing and read no host state.
+// Each folder is one library of the stacks, as its CMakeLists.txt says, and includes only
+// its own headers and those of the libraries below it. A line that breaks a rule fails here
+// with its file and line number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,7 +69,8 @@ std::vector<std::string> words_of(const std::string& text)
     return words;
 }
 
-// Every system source (.h, .cpp) by its path from the root, such as "ui/panel.h".
+// Every system source (.h, .cpp) by its path from the root, such as "ui/panel.h", in the
+// subsystem folders and the folders inside them.
 std::vector<std::string> system_files()
 {
     std::vector<std::string> files;
@@ -87,10 +88,11 @@ std::vector<std::string> system_files()
 }
 
 // The system's libraries as the CMakeLists.txt files make them: the stacks of the top file
-// and each folder's system_sources(<library> <files>).
+// and each folder's system_sources(<library> <files>), one library a folder.
 struct Layout {
     std::vector<std::string> shared, paint, show; // lowest first
     std::map<std::string, std::string> library_of; // "ui/panel.h" -> "ui"
+    std::map<std::string, std::string> folder_library; // "ui/paint" -> "ui_paint"
     std::vector<std::string> problems;
 
     // The libraries a file of `library` may include from: its own, and those below it.
@@ -111,6 +113,20 @@ struct Layout {
     }
 };
 
+// Every folder of the system that has a CMakeLists.txt, such as "ui" and "ui/paint".
+std::vector<std::string> system_cmake_folders()
+{
+    std::vector<std::string> folders;
+    for (const char* folder : SYSTEM_FOLDERS) {
+        folders.push_back(folder);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(ROOT / folder))
+            if (e.is_directory() && fs::exists(e.path() / "CMakeLists.txt"))
+                folders.push_back(fs::relative(e.path(), ROOT).generic_string());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 Layout read_layout()
 {
     Layout layout;
@@ -129,13 +145,19 @@ Layout read_layout()
             layout.problems.push_back(std::string("CMakeLists.txt sets no ") + name);
     }
     const std::regex call(R"(system_sources\(\s*(\w+)([^)]*)\))");
-    for (const char* folder : SYSTEM_FOLDERS) {
+    for (const std::string& folder : system_cmake_folders()) {
         const std::string text = read_cmake(ROOT / folder / "CMakeLists.txt");
         for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
             const std::string library = (*m)[1];
+            auto [named, first] = layout.folder_library.emplace(folder, library);
+            if (!first && named->second != library)
+                layout.problems.push_back(folder + "/CMakeLists.txt names two libraries, "
+                    + named->second + " and " + library + ": give each a folder of its own");
             for (const std::string& file : words_of((*m)[2])) {
-                const std::string path = std::string(folder) + "/" + file;
-                if (!fs::exists(ROOT / path))
+                const std::string path = folder + "/" + file;
+                if (file.find('/') != std::string::npos)
+                    layout.problems.push_back(path + " is listed outside its own folder");
+                else if (!fs::exists(ROOT / path))
                     layout.problems.push_back(path + " is listed but does not exist");
                 else if (!layout.library_of.emplace(path, library).second)
                     layout.problems.push_back(path + " is listed in two libraries");
@@ -207,6 +229,25 @@ TEST(SystemRulesTest, EverySystemFileBelongsToOneLibraryOfTheStacks)
                 << file << " is in " << at->second << ", which stands in no stack";
     }
     EXPECT_GT(layout.library_of.size(), 20u) << "the system's libraries were not found";
+}
+
+TEST(SystemRulesTest, EachFolderIsOneLibraryAndEachLibraryOneFolder)
+{
+    // A reader who goes by folders then sees the stacks: an include from one folder to
+    // another is an include from one library to another, and points down.
+    const Layout layout = read_layout();
+    for (const std::string& problem : layout.problems)
+        ADD_FAILURE() << problem;
+    std::map<std::string, std::string> folder_of;
+    for (const auto& [folder, library] : layout.folder_library)
+        if (!folder_of.emplace(library, folder).second)
+            ADD_FAILURE() << library << " has files in " << folder_of[library] << " and in "
+                          << folder;
+    for (const std::string& folder : system_cmake_folders())
+        EXPECT_TRUE(layout.folder_library.count(folder))
+            << folder << "/CMakeLists.txt names no library";
+    EXPECT_EQ(folder_of.size(), layout.shared.size() + layout.paint.size() + layout.show.size())
+        << "a library of the stacks has no folder";
 }
 
 TEST(SystemRulesTest, EachLibraryIncludesOnlyItselfAndTheLibrariesBelowIt)

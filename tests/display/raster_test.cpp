@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "host/session.h"
 #include "machine/machine.h"

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
-#include "display/picture_pages.h"
+#include "display/paint/picture_pages.h"
 #include "display/raster.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
@@ -22,7 +22,7 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "show/show_main.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 namespace {
 

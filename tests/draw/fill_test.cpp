@@ -1,14 +1,14 @@
 // The flood fill, pixel for pixel against a plain 4-connected search done here: outlines
 // of lines, patterns that hold the target colour, edges, spray, the span stack's limits
 // and interruption.
-#include "draw/fill.h"
+#include "draw/paint/fill.h"
 
 #include <random>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
+#include "display/paint/zoom_display.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"
@@ -16,7 +16,7 @@
 #include "tests/draw/draw_fixture.h"
 #include "tests/region.h"
 #include "tests/speaker_edges.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Shapes: the rectangle outline and the filled box, the aspect-corrected circle and its
 // radius from the pointer, the disc, and the curve with its weights, each with its exact
 // pixels and its behaviour in exclusive-or previews.
-#include "draw/shapes.h"
+#include "draw/paint/shapes.h"
 
 #include <algorithm>
 #include <cmath>

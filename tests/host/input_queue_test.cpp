@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "host/session.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "host/headless.h"
 #include "host/wav_file.h"
 #include "input/tablet.h"

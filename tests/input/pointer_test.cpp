@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
+#include "display/paint/zoom_display.h"
 #include "display/raster.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
@@ -25,7 +25,7 @@
 #include "host/tablet_map.h"
 #include "input/tablet.h"
 #include "machine/machine.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 namespace {
 

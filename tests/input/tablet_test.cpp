@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "host/headless.h"

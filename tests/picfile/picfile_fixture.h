@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/entry.h"
-#include "core/paint_main.h"
-#include "core/program.h"
+#include "core/paint/paint_main.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "machine/machine.h"

@@ -13,7 +13,7 @@
 #include "display/data_segment.h"
 #include "machine/dos.h"
 #include "picfile/dos_file.h"
-#include "picfile/storage_menu.h"
+#include "picfile/paint/storage_menu.h"
 #include "tests/picfile/independent_pic_coder.h"
 #include "tests/picfile/picfile_fixture.h"
 #include "ui/text.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "host/screen_layout.h"
 #include "tests/session/paint_session_fixture.h"
 

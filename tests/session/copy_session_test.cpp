@@ -2,12 +2,12 @@
 // colour 0 left out, a key ending only the placing; a block too big for memory sounding the
 // error tone; one that needs menu_copy's room bringing the menu back drawn in full; and
 // mirror, which leaves the selection frame plain but reflects the placing and the paste.
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "draw/pixel.h"
 #include "tests/session/paint_session_fixture.h"
+#include "tools/settings/tool_settings.h"
 #include "tools/tool_menu.h"
-#include "tools/tool_settings.h"
 
 class CopySessionTest : public PaintSessionFixture {
 protected:

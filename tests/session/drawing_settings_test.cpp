@@ -3,7 +3,7 @@
 // then drawn with by Draw, Point, Line, Frame and Circle.
 #include <algorithm>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {

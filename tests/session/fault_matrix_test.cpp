@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "machine/disk.h"
 #include "machine/font.h"

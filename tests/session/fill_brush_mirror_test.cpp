@@ -2,7 +2,7 @@
 // ragged for the fill's stack, a brush framed and drawn with, and the four mirror choices.
 #include <set>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "draw/brush.h"
 #include "machine/devices.h"

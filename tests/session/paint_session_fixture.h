@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "host/headless.h"
 #include "input/pointer.h"
 #include "input/tablet.h"

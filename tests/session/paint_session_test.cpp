@@ -5,7 +5,7 @@
 #include <iterator>
 #include <set>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "draw/icon_data.h"
 #include "machine/devices.h"
 #include "machine/font.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "host/png_file.h"
 #include "machine/printer.h"
 #include "tests/session/paint_session_fixture.h"
+#include "tools/settings/tool_settings.h"
 #include "tools/tool_menu.h"
-#include "tools/tool_settings.h"
 
 namespace {
 

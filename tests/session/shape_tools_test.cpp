@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/video.h"
 #include "tests/session/paint_session_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/picture_convert.h"
-#include "core/program.h"
+#include "core/program/program.h"
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "show/show_main.h"

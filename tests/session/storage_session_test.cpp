@@ -8,7 +8,7 @@
 #include <string>
 
 #include "apps/picture_convert.h"
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "machine/disk.h"
 #include "machine/dos.h"

@@ -4,13 +4,13 @@
 // reflects the lettering.
 #include <cstring>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "draw/pixel.h"
 #include "machine/font.h"
 #include "tests/session/paint_session_fixture.h"
+#include "tools/settings/tool_settings.h"
 #include "tools/tool_menu.h"
-#include "tools/tool_settings.h"
 
 class TextSessionTest : public PaintSessionFixture {
 protected:

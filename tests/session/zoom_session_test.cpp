@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
@@ -16,8 +16,8 @@
 #include "machine/machine.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/rubber_band.h"
+#include "tools/settings/tool_settings.h"
 #include "tools/tool_menu.h"
-#include "tools/tool_settings.h"
 
 class ZoomSessionTest : public PaintSessionFixture {
 protected:

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "host/headless.h"
 #include "machine/machine.h"
 #include "show/show_main.h"

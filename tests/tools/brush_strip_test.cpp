@@ -1,6 +1,6 @@
 #include "tools/brush_strip.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"

@@ -1,7 +1,7 @@
 // The colour grid and the pattern editor's enlarged grid, pixel by pixel.
 #include "tools/colour_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/pattern_editor.h"

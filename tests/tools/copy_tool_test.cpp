@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "draw/pixel.h"
 #include "tests/draw/draw_fixture.h"

@@ -1,6 +1,6 @@
 #include "tools/swatch_strip.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"

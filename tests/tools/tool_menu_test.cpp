@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/video.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
 #include "tests/ui/ui_fixture.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 class ToolMenuTest : public UiFixture {
 protected:

@@ -1,11 +1,11 @@
 // The line editor and the file-name prompt, key by key, with what each key leaves on the
 // screen and in the name buffer.
-#include "ui/name_entry.h"
+#include "ui/paint/name_entry.h"
 
 #include <cstring>
 #include <string>
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "draw/brush.h"
 #include "input/pointer.h"

@@ -1,6 +1,6 @@
 #include "ui/panel.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
 #include "input/tablet.h"

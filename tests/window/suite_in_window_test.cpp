@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "apps/picture_convert.h"
-#include "core/paint_main.h"
+#include "core/paint/paint_main.h"
 #include "host/headless.h"
 #include "host/session.h"
 #include "host/window.h"

@@ -1,10 +1,10 @@
 // The switch into the magnified display, and the picture display for a tool's work while
 // Zoom is on.
-#include "display/zoom_display.h"
+#include "display/paint/zoom_display.h"
 
 #include "display/video.h"
 #include "input/pointer.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 void enter_zoom_display()
 {

@@ -1,4 +1,4 @@
 // The user's choices; tools/tool_menu.cpp resets them with the tool menu.
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 ToolState tools;

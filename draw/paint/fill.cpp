@@ -1,13 +1,13 @@
 // The flood fill. Runs are found by comparing raster bytes with the solid target byte (two
 // pixels a byte, eight bytes at a time), spans are painted with hspan, the row a span came
 // from is not scanned again, and the previous span's range is skipped inside a scanned row.
-#include "draw/fill.h"
+#include "draw/paint/fill.h"
 
 #include <cstring>
 
-#include "core/program.h"
+#include "core/program/program.h"
+#include "display/paint/zoom_display.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/keyboard.h"

@@ -1,14 +1,14 @@
 // Picture mode's two page switches.
-#include "display/picture_pages.h"
+#include "display/paint/picture_pages.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
+#include "display/paint/zoom_display.h"
 #include "display/raster.h"
 #include "display/video.h"
-#include "display/zoom_display.h"
 #include "draw/brush.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
-#include "tools/tool_settings.h"
+#include "tools/settings/tool_settings.h"
 
 void show_picture()
 {

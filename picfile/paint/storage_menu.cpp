@@ -1,7 +1,7 @@
 // The storage menu, its entries and the scratch picture keys.
-#include "picfile/storage_menu.h"
+#include "picfile/paint/storage_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"

@@ -1,5 +1,5 @@
 // The line editor and the file-name prompt.
-#include "ui/name_entry.h"
+#include "ui/paint/name_entry.h"
 
 #include "draw/brush.h"
 #include "input/keyboard.h"

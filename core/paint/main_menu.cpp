@@ -1,7 +1,7 @@
 // Putting the main menu screen together.
-#include "core/main_menu.h"
+#include "core/paint/main_menu.h"
 
-#include "core/program.h"
+#include "core/program/program.h"
 #include "display/raster.h"
 #include "display/video.h"
 #include "draw/line.h"

@@ -3,7 +3,7 @@
 // description through which the shared code reaches the paint program's own.
 #pragma once
 
-#include "core/program.h"
+#include "core/program/program.h"
 
 // The paint program: its name, title file and message row, its own reset and select_tool.
 extern const ProgramInfo PAINT_PROGRAM;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/name_entry.h"
+#include "ui/paint/name_entry.h"
 #include "ui/panel.h"
 
 constexpr int STORAGE_RECORDS = 8;

@@ -1,6 +1,6 @@
 // Rectangles, circles, discs and curves. The circle needs only additions, shifts and one
 // comparison a step; the curve uses its two weight tables instead of floating point.
-#include "draw/shapes.h"
+#include "draw/paint/shapes.h"
 
 #include "display/video.h"
 #include "draw/brush.h"

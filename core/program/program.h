@@ -9,7 +9,7 @@
 struct PanelRecord;
 
 // The places where the show program's copy of shared code behaves differently read this.
-// Each program defines its own beside its main routine (core/paint_main.cpp, show/).
+// Each program defines its own beside its main routine (core/paint/paint_main.cpp, show/).
 struct ProgramInfo {
     const char* name; // "Pictavel" or "Slidora": titles and panels
     const char* title_file; // the title screen dump: "pvtitle" or "pstitle"
