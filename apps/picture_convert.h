@@ -14,10 +14,11 @@
 
 #include "display/raster.h"
 #include "machine/output_file.h"
+#include "machine/pc.h"
 #include "picfile/pic_codec.h"
 
-constexpr int PICTURE_WIDTH = 320;
-constexpr int PICTURE_HEIGHT = 200;
+constexpr int PICTURE_WIDTH = pc::SCREEN_WIDTH;
+constexpr int PICTURE_HEIGHT = pc::SCREEN_HEIGHT;
 constexpr uint32_t PAGE_BYTES = 32'768; // like video memory: four banks, bank gaps included
 constexpr uint32_t SCREEN_DUMP_BYTES = 7 + PAGE_BYTES + 1; // header, page, end marker
 constexpr int MONITOR_LINES = 240; // the 200 lines were as tall as 240 square pixels

@@ -25,15 +25,15 @@ void build_mode_9_tables()
 {
     video.screen_bytes = 32'768;
     video.display_segment = pc::VIDEO_SEGMENT;
-    video.max_x = 319;
-    video.max_y = 199;
+    video.max_x = pc::SCREEN_WIDTH - 1;
+    video.max_y = pc::SCREEN_HEIGHT - 1;
     // Four lines per step, one in each bank.
-    for (int y = 0; y < 200; y += 4) {
+    for (int y = 0; y < pc::SCREEN_HEIGHT; y += 4) {
         uint16_t o = uint16_t((y / 4) * LINE_BYTES);
         for (int bank = 0; bank < 4; ++bank)
             video.row_offset[y + bank] = uint16_t(o + bank * BANK_BYTES);
     }
-    for (int x = 0; x < 320; ++x)
+    for (int x = 0; x < pc::SCREEN_WIDTH; ++x)
         video.byte_of_x[x] = uint8_t(x / 2);
     video.pixel_mask[0] = 0xF0;
     video.pixel_mask[1] = 0x0F;

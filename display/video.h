@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "machine/pc.h"
+
 // The addressing tables and pixel-format values that set_video_mode builds for mode 9,
 // and the display states. Every drawing routine reads them.
 struct VideoState {
-    uint16_t row_offset[200] = {}; // start of screen line y in video memory
-    uint8_t byte_of_x[320] = {}; // x div 2
+    uint16_t row_offset[pc::SCREEN_HEIGHT] = {}; // start of screen line y in video memory
+    uint8_t byte_of_x[pc::SCREEN_WIDTH] = {}; // x div 2
     uint8_t pixel_mask[2] = {}; // by x parity: 0xF0, 0x0F
     uint8_t pixel_shift[2] = {}; // by x parity: 4, 0
     uint8_t solid_byte[16] = {}; // colour c in both nibbles
@@ -18,8 +20,8 @@ struct VideoState {
     uint8_t pixels_per_byte = 2;
     uint8_t bits_per_pixel = 4;
     uint8_t pixels_per_byte_log2 = 1;
-    int16_t max_x = 319;
-    int16_t max_y = 199;
+    int16_t max_x = pc::SCREEN_WIDTH - 1;
+    int16_t max_y = pc::SCREEN_HEIGHT - 1;
     uint16_t screen_bytes = 32'768;
     uint16_t display_segment = 0xB800;
     uint16_t current_video_mode = 0; // the mode last set through set_video_mode; 0 before

@@ -12,8 +12,8 @@ namespace host {
 
 namespace {
 
-    constexpr int FRAME_WIDTH = 320;
-    constexpr int FRAME_HEIGHT = 200;
+    constexpr int FRAME_WIDTH = pc::SCREEN_WIDTH;
+    constexpr int FRAME_HEIGHT = pc::SCREEN_HEIGHT;
 
     void set_error(std::string* error, const std::string& text)
     {

@@ -12,8 +12,8 @@
 
 namespace host {
 
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 200;
+constexpr int PICTURE_W = pc::SCREEN_WIDTH;
+constexpr int PICTURE_H = pc::SCREEN_HEIGHT;
 // The original monitor showed the 200 lines as tall as 240 square pixels would be.
 constexpr int MONITOR_H = 240;
 
@@ -32,7 +32,7 @@ constexpr int WINDOW_MAX_SCALE = 10;
 // time after the 320 shown), leaving about 22 pixels' time (3.6 microseconds) for the beam
 // to fly back.
 constexpr int BORDER_TOP_LINES = int(pc::FRAME_LINES - pc::RETRACE_END_LINE);
-constexpr int BORDER_BOTTOM_LINES = int(pc::RETRACE_FIRST_LINE - pc::DISPLAYED_LINES);
+constexpr int BORDER_BOTTOM_LINES = int(pc::RETRACE_FIRST_LINE - pc::SCREEN_HEIGHT);
 constexpr int SHOWN_LINES = BORDER_TOP_LINES + PICTURE_H + BORDER_BOTTOM_LINES;
 constexpr int BORDER_SIDE_PIXELS
     = (SHOWN_LINES * MONITOR_H * 4 - PICTURE_W * PICTURE_H * 3 + PICTURE_H * 3)

@@ -148,13 +148,13 @@ uint64_t printer_bytes_refused();
 
 // ---- output ----------------------------------------------------------------------------
 
-// The last complete video frame as 320 x 200 RGB, rendered line by line with the gate
-// array's state of each line, and the border colour of every beam line: lines 0 to 199 show
-// it left and right of their pixels, lines 200 to 223 below the picture and 250 to 261 above
-// it (they end one frame and come before the next one's line 0); the retrace lines between
-// are dark. `number` counts frames since power-on.
+// The last complete video frame as SCREEN_WIDTH x SCREEN_HEIGHT RGB, rendered line by line
+// with the gate array's state of each line, and the border colour of every beam line: lines
+// 0 to 199 show it left and right of their pixels, lines 200 to 223 below the picture and 250 to
+// 261 above it (they end one frame and come before the next one's line 0); the retrace lines
+// between are dark. `number` counts frames since power-on.
 struct Frame {
-    uint8_t rgb[200][320][3] = {};
+    uint8_t rgb[SCREEN_HEIGHT][SCREEN_WIDTH][3] = {};
     uint8_t border[FRAME_LINES][3] = {};
     uint64_t number = 0;
 };
@@ -179,7 +179,6 @@ uint64_t video_unchanged_since();
 // and the gate array now, as a raster split that runs the same schedule every frame does);
 // otherwise, and at a frame end, the last complete frame. Needs frame capture; nothing
 // before the first complete frame.
-constexpr uint16_t DISPLAYED_PIXELS = 320;
 struct ScreenChange {
     bool border = false; // the line's border colour
     uint16_t first_x = 0, end_x = 0; // its pixels first_x to end_x - 1 (none on lines 200 on)

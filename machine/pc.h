@@ -12,6 +12,11 @@ namespace pc {
 constexpr uint32_t TIMER_HZ = 1'193'182; // ticks per second of the virtual clock
 constexpr uint32_t FRAME_TICKS = 19'886; // one 60 Hz video frame
 constexpr uint32_t FRAME_LINES = 262; // scan lines per frame, beam line 0 = picture row 0
+// The picture of the 16-colour graphics mode the programs draw in: SCREEN_WIDTH pixels on
+// each of beam lines 0 to SCREEN_HEIGHT - 1. Said here once, for the machine's frames, the
+// system and the hosts.
+constexpr uint16_t SCREEN_WIDTH = 320;
+constexpr uint16_t SCREEN_HEIGHT = 200;
 constexpr uint16_t VIDEO_SEGMENT = 0xB800;
 constexpr uint32_t VIDEO_BYTES = 32'768;
 

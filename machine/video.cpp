@@ -79,7 +79,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     // all that reaches the frame around it.
     using LineLook = std::array<uint8_t, 16>;
     struct FrameLook {
-        std::array<LineLook, DISPLAYED_LINES> lines = {};
+        std::array<LineLook, SCREEN_HEIGHT> lines = {};
         std::array<uint8_t, FRAME_LINES> border = {};
         bool operator==(const FrameLook&) const = default;
     };
@@ -114,7 +114,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
             uint64_t display_end = start_tick + video_line_blanking_ticks(y);
             while (next < writes.size() && writes[next].tick < display_end)
                 apply(state, writes[next++]);
-            if (y < DISPLAYED_LINES)
+            if (y < SCREEN_HEIGHT)
                 out.lines[y] = line_look(state);
             out.border[y] = line_border(state, y);
         }
@@ -294,7 +294,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         uint64_t scaled = (t - chip.frame_start_tick) * FRAME_LINES;
         uint32_t line = uint32_t(scaled / FRAME_TICKS);
         uint32_t phase = uint32_t(scaled % FRAME_TICKS);
-        bool displaying = line < DISPLAYED_LINES && phase < LINE_DISPLAY_PHASE;
+        bool displaying = line < SCREEN_HEIGHT && phase < LINE_DISPLAY_PHASE;
         uint8_t s = 0;
         if (!displaying)
             s |= STATUS_BLANKING;
@@ -338,7 +338,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     // leftmost in bits 7-6; pixel value v shows palette entry v.
     void render_4_colour_line(Frame& out, int y, const uint8_t* line, const LineColours& c)
     {
-        for (int x = 0; x < 320; ++x)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
             put(out, x, y, c[(line[x / 4] >> (6 - 2 * (x % 4))) & 3]);
     }
 
@@ -346,7 +346,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     // frame's, lit if either is.
     void render_2_colour_line(Frame& out, int y, const uint8_t* line, const LineColours& c)
     {
-        for (int x = 0; x < 320; ++x) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
             int pair = (line[x / 4] >> (6 - 2 * (x % 4))) & 3;
             put(out, x, y, c[pair ? 1 : 0]);
         }
@@ -358,7 +358,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
     void render_text_line(Frame& out, int y, const uint8_t* row, const LineColours& c, int columns)
     {
         int glyph_row = y % 8;
-        int cell_width = 320 / columns;
+        int cell_width = SCREEN_WIDTH / columns;
         for (int column = 0; column < columns; ++column) {
             const uint8_t* cell = row + column * 2;
             uint8_t bits = TEXT_FONT[size_t(cell[0]) * 8 + glyph_row];
@@ -431,7 +431,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
                 break;
             while (next < chip.frame_writes.size() && chip.frame_writes[next].tick < display_end)
                 apply(state, chip.frame_writes[next++]);
-            if (y < DISPLAYED_LINES && line_look(state) != f.look.lines[y])
+            if (y < SCREEN_HEIGHT && line_look(state) != f.look.lines[y])
                 return false;
             if (line_border(state, y) != f.look.border[y])
                 return false;
@@ -541,7 +541,7 @@ bool video_last_frame(Frame& out)
     const FrameRecord& f = chip.last;
     if (!f.valid)
         return false;
-    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y)
+    for (uint32_t y = 0; y < SCREEN_HEIGHT; ++y)
         render_line(out, int(y), f.mode, captured_ram.data(), line_colours(f.look.lines[y]));
     for (uint32_t y = 0; y < FRAME_LINES; ++y) {
         const uint32_t rgb = RGBI_COLOURS[f.look.border[y]];
@@ -571,9 +571,9 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
     for (uint32_t y = 0; y < FRAME_LINES; ++y) {
         ScreenChange& c = changed[y];
         c.border = all || shown.look.border[y] != f.look.border[y];
-        if (y < DISPLAYED_LINES) {
+        if (y < SCREEN_HEIGHT) {
             if (all || shown.look.lines[y] != f.look.lines[y]) {
-                c.end_x = DISPLAYED_PIXELS;
+                c.end_x = SCREEN_WIDTH;
             } else {
                 const ScreenChange p
                     = changed_pixels(line_span(f.mode, int(y)), ram, screen_ram.data());
@@ -586,7 +586,7 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
     for (uint32_t y = 0; y < FRAME_LINES; ++y) {
         if (!changed[y].any())
             continue;
-        if (y < DISPLAYED_LINES)
+        if (y < SCREEN_HEIGHT)
             render_line(screen, int(y), f.mode, ram, line_colours(f.look.lines[y]));
         const uint32_t rgb = RGBI_COLOURS[f.look.border[y]];
         screen.border[y][0] = uint8_t(rgb >> 16);
@@ -594,7 +594,7 @@ size_t video_update_screen(Frame& screen, ScreenLines& changed)
         screen.border[y][2] = uint8_t(rgb);
     }
     // Only the changed lines' bytes: the rest is as it was, and no line shows anything else.
-    for (uint32_t y = 0; y < DISPLAYED_LINES; ++y)
+    for (uint32_t y = 0; y < SCREEN_HEIGHT; ++y)
         if (changed[y].pixels()) {
             const LineSpan span = line_span(f.mode, int(y));
             std::memcpy(screen_ram.data() + span.offset, ram + span.offset, span.bytes);

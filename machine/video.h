@@ -31,8 +31,6 @@
 
 namespace pc {
 
-constexpr uint32_t DISPLAYED_LINES = 200;
-
 // Where a line's displayed part ends, as a fraction of the line in units of 1/FRAME_TICKS
 // of a line (the remainder of ticks_into_frame * FRAME_LINES): the first 80 % shows
 // pixels, the last 20 % (about 15 ticks) is the horizontal blanking.

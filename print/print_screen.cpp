@@ -27,7 +27,7 @@ void make_print_line(int16_t y, int lower, uint8_t (&line)[PRINT_LINE_BYTES])
     for (int i = PRINT_COMMAND_BYTES; i < PRINT_LINE_BYTES; ++i)
         line[i] = 0;
     draw.cur_y = y;
-    for (int16_t x = 0; x < 320; ++x) {
+    for (int16_t x = 0; x < pc::SCREEN_WIDTH; ++x) {
         draw.cur_x = x;
         // The masks go by what the pixel shows, so the palette decides the print.
         const int h = (*current_palette)[get_pixel()] & 15;
@@ -69,7 +69,7 @@ uint8_t printer_send(uint16_t count, const uint8_t* bytes)
 void print_picture()
 {
     uint8_t line[PRINT_LINE_BYTES];
-    for (int16_t y = 0; y < 200; ++y) {
+    for (int16_t y = 0; y < pc::SCREEN_HEIGHT; ++y) {
         // Once per row, so a stopped print always ends on whole picture rows.
         if (key_or_button())
             break;

@@ -39,7 +39,7 @@ constexpr InstructionLine INSTRUCTIONS[] = {
 
 void draw_instruction_page()
 {
-    clear_rows(ENTRIES_Y, 200);
+    clear_rows(ENTRIES_Y, pc::SCREEN_HEIGHT);
     for (const InstructionLine& line : INSTRUCTIONS)
         draw_string(line.x, line.y, line.text, line.colour);
     draw_display_time_line();

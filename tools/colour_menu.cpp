@@ -8,6 +8,7 @@
 #include "draw/line.h"
 #include "draw/pixel.h"
 #include "input/pointer.h"
+#include "machine/pc.h"
 #include "tools/swatch_strip.h"
 #include "tools/tool_menu.h"
 
@@ -60,7 +61,7 @@ constexpr PanelRecord option_text(int16_t x, int16_t y, uint8_t flags, const cha
 
 // clang-format off
 constexpr PanelRecord COLOUR_MENU_ORIGINAL[COLOUR_MENU_RECORDS] = {
-    {.x0 = 0, .y0 = 0, .x1 = 320, .y1 = GRID_BOTTOM, .flags = BUTTON_COMMAND,
+    {.x0 = 0, .y0 = 0, .x1 = pc::SCREEN_WIDTH, .y1 = GRID_BOTTOM, .flags = BUTTON_COMMAND,
      .draw = draw_colour_grid, .handler = pick_colour},
     text_line(0, 92, TEXT_DOUBLE_WIDTH | 2, "Color Selection Menu"),
     option_text(20, 108, 1, "Select Solid Pattern Box Below Then"),

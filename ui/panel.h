@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/pc.h"
+
 struct RasterStep;
 
 // Bits of a record's flags.
@@ -50,7 +52,7 @@ constexpr bool panel_is_terminated(std::span<const PanelRecord> panel)
 // x of a text of `length` characters centred on the screen, 8 or 16 pixels a character.
 constexpr int16_t centred_x(size_t length, int char_width)
 {
-    return int16_t((320 - char_width * int(length)) / 2);
+    return int16_t((pc::SCREEN_WIDTH - char_width * int(length)) / 2);
 }
 
 // A Panel's mutable copy is made from its constexpr original at reset.

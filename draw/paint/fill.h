@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "display/data_segment.h"
+#include "machine/pc.h"
 
 // One entry of the span stack: 4 bytes, little-endian, in the data segment.
 struct FillSpan {
     uint16_t key = 0; // left x 200 + y: left 0..319, y 0..199
     uint16_t right = 0; // right end x, inclusive
 };
-constexpr uint16_t FILL_ROWS = 200; // the key's divisor
+constexpr uint16_t FILL_ROWS = pc::SCREEN_HEIGHT; // the key's divisor
 
 // The fill in progress.
 struct FillState {
