@@ -12,6 +12,7 @@
 #include "apps/desktop_folders.h"
 #include "host/headless.h"
 #include "host/time_of_day.h"
+#include "host/trash.h"
 #include "input/pointer.h"
 
 #ifdef PICTAVEL_HAS_WINDOW
@@ -86,6 +87,10 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
     // The shipped title pictures are read from here when the user's folder has none, so the
     // user's folder never gets a file the user did not save.
     out.machine.fallback_dir = shipped_assets_folder(PICTAVEL_ASSETS_DIR);
+    // A picture the storage menu deletes goes to the desktop's Trash, where the user can
+    // restore it.
+    out.machine.put_away_deleted = host::put_away_into_trash;
+    host::trash_notices_for(app.name);
     bool disk_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -76,6 +76,7 @@ namespace {
         uint8_t* transfer_area = nullptr;
         fs::path disk_dir;
         fs::path fallback_dir;
+        bool (*put_away_deleted)(const std::string& host_path) = nullptr;
         uint32_t temp_serial = 0;
         uint32_t temp_salt = 0;
     };
@@ -420,8 +421,12 @@ namespace {
         DiskEntry e;
         if (!disk_find(dos.disk_dir, name, e))
             return fail(r, DOS_FILE_NOT_FOUND);
+        if (e.read_only)
+            return fail(r, DOS_ACCESS_DENIED);
+        if (dos.put_away_deleted && dos.put_away_deleted(e.path.string()))
+            return succeed(r, 0);
         std::error_code ec;
-        if (e.read_only || !fs::remove(e.path, ec))
+        if (!fs::remove(e.path, ec))
             return fail(r, DOS_ACCESS_DENIED);
         succeed(r, 0);
     }
@@ -601,6 +606,7 @@ void dos_reset(const MachineConfig& config)
     dos = {};
     dos.disk_dir = config.disk_dir.empty() ? fs::path(".") : fs::path(config.disk_dir);
     dos.fallback_dir = config.fallback_dir;
+    dos.put_away_deleted = config.put_away_deleted;
     // Two machines writing into one folder must not pick each other's temporary names.
     dos.temp_salt = std::random_device {}();
     disk_reset();

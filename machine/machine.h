@@ -25,6 +25,10 @@ struct MachineConfig {
     std::string print_dir; // where prints go; empty: the disk folder
     std::string fallback_dir; // read-only files a program may open when the disk
                               // folder lacks them (the shipped title pictures)
+    // Where a file that DOS deletes goes: the host's routine takes it out of the disk folder
+    // (into the desktop's Trash) and answers true, or answers false to have DOS remove it
+    // for good, as it does when there is no routine.
+    bool (*put_away_deleted)(const std::string& host_path) = nullptr;
 };
 
 // Power-on: every chip at its reset values, the BIOS vectors and data, empty keyboard,

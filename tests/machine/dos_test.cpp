@@ -244,6 +244,60 @@ TEST_F(DosTest, DeleteRemovesTheFile)
     EXPECT_EQ(remove("OLD.PIC").ax, 2);
 }
 
+// What the host's routine for deleted files was given, and where it put them.
+struct PutAwayLog {
+    std::vector<std::string> given;
+    fs::path into; // empty: answers false, so that DOS removes the file
+};
+PutAwayLog put_away_log;
+
+bool put_away_for_test(const std::string& host_path)
+{
+    put_away_log.given.push_back(host_path);
+    if (put_away_log.into.empty())
+        return false;
+    fs::rename(host_path, put_away_log.into / fs::path(host_path).filename());
+    return true;
+}
+
+TEST_F(DosTest, DeleteHandsTheFileToTheHostsRoutineFirst)
+{
+    const fs::path kept = root / "kept";
+    fs::create_directories(kept);
+    struct Case {
+        const char* what;
+        fs::path into;
+        bool in_kept;
+    };
+    const Case cases[] = {
+        { "the routine takes the file", kept, true },
+        { "the routine declines: DOS removes it", "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_away_log = { .into = c.into };
+        pc::machine_power_on({ .disk_dir = disk.string(), .put_away_deleted = put_away_for_test });
+        write_host(disk / "OLD.PIC", "old picture");
+        const Result r = remove("old.pic");
+        EXPECT_FALSE(r.carry);
+        EXPECT_FALSE(fs::exists(disk / "OLD.PIC"));
+        EXPECT_EQ(fs::exists(kept / "OLD.PIC"), c.in_kept);
+        EXPECT_EQ(put_away_log.given, std::vector<std::string> { (disk / "OLD.PIC").string() });
+        EXPECT_EQ(remove("OLD.PIC").ax, 2) << "gone from the disk either way";
+        fs::remove(kept / "OLD.PIC");
+    }
+
+    // A file DOS may not delete never reaches the routine, nor does a missing one.
+    put_away_log = { .into = kept };
+    write_host(disk / "TWIN.PIC", "capitals");
+    write_host(disk / "twin.pic", "small letters");
+    EXPECT_EQ(remove("TWIN.PIC").ax, 5);
+    EXPECT_EQ(remove("NONE.PIC").ax, 2);
+    EXPECT_TRUE(put_away_log.given.empty());
+    EXPECT_EQ(read_host(disk / "TWIN.PIC"), "capitals");
+    put_away_log = {};
+}
+
 TEST_F(DosTest, WriteOfNothingCutsTheFileOff)
 {
     write_host(disk / "LONG.BIN", "0123456789");

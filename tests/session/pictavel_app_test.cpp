@@ -24,13 +24,13 @@ struct ScriptRun {
 };
 
 ScriptRun run_app(const char* app, const std::filesystem::path& dir, const std::string& script,
-    const std::string& extra_arguments = "")
+    const std::string& extra_arguments = "", const std::string& environment = "")
 {
     std::ofstream(dir / "script.txt") << script;
     const std::filesystem::path errors = dir / "errors.txt";
-    const std::string command = "timeout 60 " + std::string(app) + " --headless --script "
-        + (dir / "script.txt").string() + " --disk " + (dir / "disk").string() + " "
-        + extra_arguments + " 2> " + errors.string();
+    const std::string command = environment + " timeout 60 " + std::string(app)
+        + " --headless --script " + (dir / "script.txt").string() + " --disk "
+        + (dir / "disk").string() + " " + extra_arguments + " 2> " + errors.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -220,6 +220,62 @@ TEST_F(PictavelAppFilesTest, RunningOutOfMemoryEndsWithItsOwnCode)
 }
 
 } // namespace
+
+// Delete in the storage menu puts the pictures into the desktop's Trash (here the test's own,
+// through XDG_DATA_HOME), where a file manager finds them to restore; where no Trash can be
+// had, it removes them as ever and says so once.
+TEST(PictavelAppTest, DeletedPicturesGoToTheTrashOrAreRemovedWithOneNotice)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fresh_folder("pictavel_trash_test");
+    std::ofstream(dir / "blocker") << "a file where a folder would be";
+    const std::string script = "wait 1500\nclick\nwait 1000\nkey s\nwait 700\n"
+                               "key D\nwait 300\ntype house\nkey Enter\nwait 800\n"
+                               "key D\nwait 300\ntype tree\nkey Enter\nwait 800\n"
+                               "key Esc\nwait 800\nkey I\nwait 800\nkey D\nwait 500\n";
+    struct Case {
+        const char* what;
+        fs::path data_home;
+        bool trashed;
+    };
+    const Case cases[] = {
+        { "a Trash to be had", dir / "data", true },
+        { "no Trash to be had", dir / "blocker" / "data", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : { "HOUSE.PIC", "TREE.PIC" })
+            std::ofstream(dir / "disk" / name) << "the picture " << name;
+        const ScriptRun run
+            = run_app(PICTAVEL_APP, dir, script, "", "XDG_DATA_HOME=" + c.data_home.string());
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_FALSE(fs::exists(dir / "disk" / "HOUSE.PIC"));
+        EXPECT_FALSE(fs::exists(dir / "disk" / "TREE.PIC"));
+        if (c.trashed) {
+            EXPECT_EQ(run.errors, "");
+            const fs::path trash = c.data_home / "Trash";
+            for (const char* name : { "HOUSE.PIC", "TREE.PIC" }) {
+                std::ifstream file(trash / "files" / name),
+                    info(trash / "info" / (std::string(name) + ".trashinfo"));
+                const std::string bytes(std::istreambuf_iterator<char>(file), {});
+                const std::string info_text(std::istreambuf_iterator<char>(info), {});
+                EXPECT_EQ(bytes, std::string("the picture ") + name);
+                EXPECT_EQ(info_text.rfind("[Trash Info]\nPath=" + (dir / "disk" / name).string()
+                                  + "\nDeletionDate=20",
+                              0),
+                    0u)
+                    << info_text;
+            }
+        } else {
+            const std::string notice = "pictavel: no Trash to put deleted pictures into (";
+            const size_t at = run.errors.find(notice);
+            EXPECT_NE(at, std::string::npos) << run.errors;
+            EXPECT_EQ(run.errors.find(notice, at + 1), std::string::npos) << "said once";
+            EXPECT_NE(run.errors.find("Delete removes them for good"), std::string::npos);
+        }
+    }
+    fs::remove_all(dir);
+}
 
 TEST(SlidoraAppTest, ExitCodeIsTheShowsOrTellsHowTheScriptEnded)
 {
