@@ -127,10 +127,12 @@ namespace {
     // Moves `from` to `to`, which must not exist: 0, or the errno (EEXIST when it does).
     int move_no_replace(const fs::path& from, const fs::path& to)
     {
+#ifdef RENAME_NOREPLACE
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS)
             return errno;
+#endif
         // A file system without the no-replace rename: a hard link cannot replace either.
         if (::link(from.c_str(), to.c_str()) != 0)
             return errno;
