@@ -183,6 +183,8 @@ int app_main(int argc, char** argv, const AppDescription& app)
             code = run_in_window(entry, options, false);
         }
         close_app_window();
+        if (code == EXIT_TO_OTHER_PROGRAM && app.next_program == nullptr && app.other_program_note)
+            std::fprintf(stderr, "%s: %s\n", app.name, app.other_program_note);
         return code < 0 ? 0 : code;
     } catch (...) {
         return exit_for_exception(app);

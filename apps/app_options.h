@@ -28,6 +28,9 @@ struct AppDescription {
     // The launcher's rule (host/headless.h): which program takes over the machine, in the
     // window or headless, when one ends with its exit code. Null: one program.
     host::NextProgram next_program = nullptr;
+    // Said on the terminal when the program ends in the window asking for the other one
+    // and nothing here starts it (optional).
+    const char* other_program_note = nullptr;
     // When the user closes the window while the program runs (optional): the paint
     // program's picture saved (apps/recovery.h).
     void (*on_window_closed)(const char* name, const std::string& disk_dir) = nullptr;

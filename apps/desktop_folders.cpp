@@ -1,6 +1,8 @@
 // The desktop's folders.
 #include "apps/desktop_folders.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,16 +75,29 @@ std::string pictures_folder(std::string& error)
 
 std::string folder_problem(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return "";
-    return fs::exists(path, ec) ? "a file, not a folder" : "no such folder";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? "" : "a file, not a folder";
+    if (errno == ENOENT)
+        return "no such folder";
+    if (errno == ENOTDIR)
+        return "no such folder (a file stands in its path)";
+    return std::strerror(errno); // a folder on the way that this user may not enter, ...
 }
 
 std::string write_problem(const std::string& dir)
 {
+    struct statvfs volume;
+    if (::statvfs(dir.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        return std::strerror(EROFS);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
     std::string probe = (fs::path(dir) / ".pictavel-write-test-XXXXXX").string();
     const int fd = mkstemp(probe.data());
+    // A folder that is there and may be written, yet whose file system answers that the new
+    // file's name does not exist (/proc), makes no files at all.
+    if (fd < 0 && errno == ENOENT)
+        return "its file system takes no new files";
     if (fd < 0)
         return std::strerror(errno);
     close(fd);

@@ -14,12 +14,13 @@ std::string pictures_folder(std::string& error);
 // The pictures folder that user-dirs.dirs text names, $HOME expanded; "" when it names none.
 std::string pictures_folder_in_user_dirs(const std::string& text, const std::string& home);
 
-// What keeps `path` from being a folder to use: "" when it is one, else "no such folder" or
-// "a file, not a folder".
+// What keeps `path` from being a folder to use: "" when it is one, else "no such folder",
+// "a file, not a folder", or the system's reason (a folder on the way that may not be
+// entered: "Permission denied").
 std::string folder_problem(const std::string& path);
 
-// Why nothing can be written into `dir` (a file made there and taken away again fails):
-// "" when it can be written.
+// Why nothing can be written into `dir` (a read-only file system, a folder this user may
+// not write, a file made there and taken away again that fails): "" when it can be written.
 std::string write_problem(const std::string& dir);
 
 // The title pictures that come with the suite: share/pictavel beside the installed

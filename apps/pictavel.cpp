@@ -15,6 +15,8 @@ constexpr AppDescription PICTAVEL = {
                "Exits with 0 when the user chooses DOS on the Exit screen, 1 when the user\n"
                "chooses the picture show (pictavel-suite then starts it).",
     .entry = pictavel_entry,
+    .other_program_note = "the picture show was asked for; pictavel-suite starts it after the "
+                          "paint program",
     .on_window_closed = save_picture_on_close,
 };
 

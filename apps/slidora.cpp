@@ -16,6 +16,8 @@ constexpr AppDescription SLIDORA = {
                "mouse button. Exits with 0 when the user chooses DOS on the Exit screen, 1\n"
                "when the user chooses the paint program (pictavel-suite then starts it).",
     .entry = slidora_entry,
+    .other_program_note = "the paint program was asked for; pictavel-suite starts it after the "
+                          "picture show",
 };
 
 } // namespace

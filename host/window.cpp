@@ -732,6 +732,21 @@ namespace {
         return when;
     }
 
+    // Why SDL found no display: none named, or the one named that did not answer.
+    std::string missing_display_reason()
+    {
+        std::string named[2];
+        int count = 0;
+        for (const char* variable : { "WAYLAND_DISPLAY", "DISPLAY" })
+            if (const char* value = SDL_getenv(variable); value && *value)
+                named[count++] = std::string(value) + " (" + variable + ")";
+        if (count == 0)
+            return "no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+        if (count == 1)
+            return "the display " + named[0] + " cannot be opened";
+        return "neither the display " + named[0] + " nor " + named[1] + " can be opened";
+    }
+
     // The display went away under the window (the X server ended, the window was destroyed):
     // the program is ended as on a closed window, so that no file it was writing is left
     // half done, and the process ends with a code that no program uses.
@@ -843,7 +858,7 @@ bool window_open(const WindowOptions& options, std::string& error)
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (!asked || !*asked)
         && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        error = "cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+        error = "cannot open a window: " + missing_display_reason();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

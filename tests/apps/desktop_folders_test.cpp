@@ -96,6 +96,8 @@ TEST(DesktopFoldersTest, ThePicturesFolderComesFromTheDesktopAndIsMade)
     EXPECT_EQ(folder_problem(home.string()), "");
     EXPECT_EQ(folder_problem((home / "taken").string()), "a file, not a folder");
     EXPECT_EQ(folder_problem((home / "none").string()), "no such folder");
+    EXPECT_EQ(folder_problem((home / "taken" / "sub").string()),
+        "no such folder (a file stands in its path)");
     EXPECT_EQ(write_problem(home.string()), "");
     EXPECT_NE(write_problem("/proc"), "");
     EXPECT_TRUE(std::filesystem::is_empty(home / "mine")) << "the write test leaves nothing";

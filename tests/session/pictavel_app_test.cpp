@@ -23,14 +23,15 @@ struct ScriptRun {
     std::string errors;
 };
 
+// `prefix` starts the command line: variables to set, a user to run as.
 ScriptRun run_app(const char* app, const std::filesystem::path& dir, const std::string& script,
-    const std::string& extra_arguments = "", const std::string& environment = "")
+    const std::string& extra_arguments = "", const std::string& prefix = "")
 {
     std::ofstream(dir / "script.txt") << script;
     const std::filesystem::path errors = dir / "errors.txt";
-    const std::string command = environment + " timeout 60 " + std::string(app)
-        + " --headless --script " + (dir / "script.txt").string() + " --disk "
-        + (dir / "disk").string() + " " + extra_arguments + " 2> " + errors.string();
+    const std::string command = prefix + " timeout 60 " + std::string(app) + " --headless --script "
+        + (dir / "script.txt").string() + " --disk " + (dir / "disk").string() + " "
+        + extra_arguments + " 2> " + errors.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errors);
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -38,9 +39,9 @@ ScriptRun run_app(const char* app, const std::filesystem::path& dir, const std::
 }
 
 ScriptRun run_pictavel(const std::filesystem::path& dir, const std::string& script,
-    const std::string& extra_arguments = "")
+    const std::string& extra_arguments = "", const std::string& prefix = "")
 {
-    return run_app(PICTAVEL_APP, dir, script, extra_arguments);
+    return run_app(PICTAVEL_APP, dir, script, extra_arguments, prefix);
 }
 
 std::filesystem::path fresh_folder(const char* what)
@@ -72,9 +73,14 @@ TEST(PictavelAppTest, ExitCodeIsTheProgramsOrTellsHowTheScriptEnded)
         int exit_code;
         std::string error; // what stderr says
         std::string arguments = "";
+        std::string prefix = "";
     };
     const std::string to_menu = "wait 1500\nclick\nwait 1000\n";
     const std::string script = (dir / "script.txt").string();
+    // A folder that only its owner may enter, with the disk in it.
+    std::filesystem::create_directories(dir / "private" / "disk");
+    std::filesystem::permissions(dir / "private", std::filesystem::perms::owner_all);
+    const bool as_another_user = getuid() == 0 && std::system("command -v setpriv >/dev/null") == 0;
     const Case cases[] = {
         { "Exit to DOS", to_menu + "key I\nwait 800\nkey D\nwait 500\n", 0, "" },
         { "Exit to the show", to_menu + "key i\nwait 800\nkey p\nwait 500\n", 1, "" },
@@ -85,14 +91,27 @@ TEST(PictavelAppTest, ExitCodeIsTheProgramsOrTellsHowTheScriptEnded)
             "pictavel: --disk " + script + ": a file, not a folder (see pictavel --help)\n",
             "--disk " + script },
         { "a disk that cannot be written", "wait 10\n", 64,
-            "pictavel: the disk folder /proc cannot be written (No such file or directory): "
-            "pictures cannot be saved there\n"
+            "pictavel: the disk folder /proc cannot be written (its file system takes no new "
+            "files): pictures cannot be saved there\n"
             "pictavel: the script ended while the program still ran (exit code 64)\n",
             "--disk /proc" },
+        { "a disk in a folder the user may not enter", "wait 10\n", 2,
+            "pictavel: --disk " + (dir / "private" / "disk").string()
+                + ": Permission denied (see pictavel --help)\n",
+            "--disk " + (dir / "private" / "disk").string(),
+            "setpriv --reuid=65534 --regid=65534 --clear-groups" },
+        { "a disk the user may not write", "wait 10\n", 64,
+            "pictavel: the disk folder " + dir.string() + "/private cannot be written "
+                + "(Permission denied): pictures cannot be saved there\n"
+                  "pictavel: the script ended while the program still ran (exit code 64)\n",
+            "--disk " + (dir / "private").string(),
+            "setpriv --reuid=65534 --regid=65534 --clear-groups" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScriptRun run = run_pictavel(dir, c.script, c.arguments);
+        if (!c.prefix.empty() && !as_another_user)
+            continue; // needs root to be another user
+        const ScriptRun run = run_pictavel(dir, c.script, c.arguments, c.prefix);
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_EQ(run.errors, c.error);
     }

@@ -14,11 +14,13 @@ struct CommandRun {
     std::string out; // standard output and error together
 };
 
-CommandRun run(const std::string& arguments)
+// `display`: what DISPLAY names, if anything.
+CommandRun run(const std::string& arguments, const std::string& display = "")
 {
     // No display: a command line that were taken would fail to open its window with 69.
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY "
-        + std::string(PICTAVEL_SUITE_PATH) + " " + arguments + " 2>&1";
+        + (display.empty() ? "" : "DISPLAY=" + display + " ") + std::string(PICTAVEL_SUITE_PATH)
+        + " " + arguments + " 2>&1";
     CommandRun r;
     FILE* p = popen(command.c_str(), "r");
     if (!p)
@@ -86,7 +88,19 @@ TEST(AppOptionsTest, GoodOptionsAreTakenAndWithoutADisplayTheWindowIsWhatFails)
     const CommandRun r
         = run("--disk /tmp --print-dir /tmp --scale 10 --fullscreen --square-pixels --no-border");
     EXPECT_EQ(r.exit_code, 69);
-    EXPECT_NE(r.out.find("pictavel-suite: cannot open a window"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out,
+        "pictavel-suite: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not "
+        "set)\n");
+}
+
+TEST(AppOptionsTest, ADisplayNamedThatCannotBeOpenedIsNamed)
+{
+    // A host name that never resolves.
+    const CommandRun r = run("--disk /tmp", "nohost.invalid:0");
+    EXPECT_EQ(r.exit_code, 69);
+    EXPECT_EQ(r.out,
+        "pictavel-suite: cannot open a window: the display nohost.invalid:0 (DISPLAY) cannot be "
+        "opened\n");
 }
 
 } // namespace

@@ -764,15 +764,19 @@ TEST_F(SuiteInWindowTest, ThePaintProgramAloneEndsWithItsCodeOrWhenItsWindowIsCl
         const char* what;
         std::vector<std::string> steps; // xdotool commands after the title showed
         int exit_code;
+        const char* said; // on the terminal
     };
     const Case cases[] = {
-        { "window closed on the title", {}, 0 },
-        { "Exit, then DOS", { "mousemove --window ID 480 360 click 1", "key I", "key D" }, 0 },
-        { "Exit, then the show", { "mousemove --window ID 480 360 click 1", "key I", "key P" }, 1 },
+        { "window closed on the title", {}, 0, "" },
+        { "Exit, then DOS", { "mousemove --window ID 480 360 click 1", "key I", "key D" }, 0, "" },
+        { "Exit, then the show", { "mousemove --window ID 480 360 click 1", "key I", "key P" }, 1,
+            "pictavel: the picture show was asked for; pictavel-suite starts it after the paint "
+            "program\n" },
     };
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() });
+        suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() }, -1, errors);
         ASSERT_TRUE(find_window());
         int differ = 0;
         wait_for_picture(title, 0, differ);
@@ -788,7 +792,10 @@ TEST_F(SuiteInWindowTest, ThePaintProgramAloneEndsWithItsCodeOrWhenItsWindowIsCl
         const std::optional<int> code = suite.wait_for_exit(3s);
         ASSERT_TRUE(code.has_value()) << "pictavel did not end";
         EXPECT_EQ(*code, c.exit_code);
+        std::ifstream in(errors);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.said);
     }
+    std::filesystem::remove(errors);
 }
 
 // Palette entry 0 set to blue in the colour menu: the window's border around the picture
