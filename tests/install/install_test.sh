@@ -40,7 +40,24 @@ for size in 16 32 48 64 128 256; do
 done
 entry="$prefix/share/applications/pictavel.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
-grep -q "^Exec=pictavel-suite$" "$entry" || fail "the desktop entry starts something else"
+grep -q "^Exec=pictavel-suite %F$" "$entry" || fail "the desktop entry starts something else"
+grep -q "^MimeType=image/png;image/x-pictavel-pic;$" "$entry" \
+    || fail "the desktop entry does not open PNG and .PIC files"
+# The .PIC type goes into a MIME database made from the installed description: known by
+# its name and by its first bytes, and offered with the suite's entry.
+mime_xml="$prefix/share/mime/packages/pictavel.xml"
+[ -f "$mime_xml" ] || fail "the .PIC type's description is not installed"
+mkdir -p "$work/data/mime/packages" "$work/data/applications"
+cp "$mime_xml" "$work/data/mime/packages/"
+update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database refuses the .PIC type"
+grep -q "^image/x-pictavel-pic$" "$work/data/mime/types" || fail "the .PIC type is not in the database"
+grep -q ":\*\.pic$" "$work/data/mime/globs2" || fail "the .PIC type has no *.pic"
+grep -qa "$(printf '\377\200\311\307')" "$work/data/mime/magic" || fail "the .PIC type has no magic"
+cp "$entry" "$work/data/applications/"
+update-desktop-database "$work/data/applications"
+default=$(XDG_DATA_HOME="$work/home" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/home" \
+    XDG_CONFIG_DIRS="$work/home" xdg-mime query default image/x-pictavel-pic)
+[ "$default" = "pictavel.desktop" ] || fail "xdg-mime offers '$default' for .PIC files"
 
 version=$("$prefix/bin/pictavel" --version)
 [ "$version" = "pictavel $expected_version" ] || fail "pictavel --version says '$version'"
@@ -76,7 +93,7 @@ cmp -s <(head -c 32768 /dev/zero | tr '\0' '\021') "$work/title.bin" \
 deb=$(ls "$work"/package/pictavel_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/pictavel-suite ./usr/bin/slidora ./usr/bin/pic2png ./usr/share/applications/pictavel.desktop \
-    ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz; do
+    ./usr/share/mime/packages/pictavel.xml ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz; do
     grep -q " $f$" <<<"$contents" || fail "the package lacks $f"
 done
 if [ "$(id -u)" -ne 0 ]; then
@@ -102,6 +119,10 @@ for attempt in $(seq 1 30); do
 done
 [ -n "$installed_package" ] || fail "dpkg stayed locked"
 [ "$(/usr/bin/pictavel --version)" = "$version" ] || fail "the packaged pictavel says another version"
+# The package's triggers put the .PIC type into the desktop's database, with the suite as
+# the program that opens it.
+default=$(xdg-mime query default image/x-pictavel-pic)
+[ "$default" = "pictavel.desktop" ] || fail "after dpkg -i, xdg-mime offers '$default' for .PIC files"
 /usr/bin/pic2png -o "$work/from-package" /usr/share/pictavel/pstitle || fail "the packaged pic2png failed"
 [ -f "$work/from-package/pstitle.png" ] || fail "the packaged pic2png wrote nothing"
 dpkg -r pictavel >/dev/null
