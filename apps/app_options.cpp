@@ -22,6 +22,9 @@
 #ifndef PICTAVEL_ASSETS_DIR
 #define PICTAVEL_ASSETS_DIR "assets"
 #endif
+#ifndef PICTAVEL_DOCS_DIR
+#define PICTAVEL_DOCS_DIR "docs"
+#endif
 #ifndef PICTAVEL_VERSION
 #define PICTAVEL_VERSION "0"
 #endif
@@ -39,7 +42,7 @@ constexpr const char* OPTIONS_HELP =
     "  --square-pixels     show the 320 x 200 picture 8:5 instead of the monitor's 4:3\n"
     "  --no-border         leave out the monitor's border around the picture\n"
     "  --headless          run with no window, under a script\n"
-    "  --script FILE       the script of a headless run (docs/headless-scripts.md)\n"
+    "  --script FILE       the script of a headless run (headless-scripts.md)\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -50,11 +53,14 @@ constexpr const char* OPTIONS_HELP =
     "F11 switches between the window and full screen. F12 saves the picture as\n"
     "SHOTnnnn.PNG in the disk folder (the window's title names it); Shift+F12 saves it as\n"
     "the window shows it, border and all. Closing the window with a picture on the easel\n"
-    "saves it as RECOVRnn.PIC in the disk folder. pic2png and png2pic turn pictures into\n"
-    "PNG files and back; man pictavel and docs/user-guide.md tell the rest.\n"
+    "saves it as RECOVRnn.PIC in the disk folder, and a picture deleted in the storage\n"
+    "menu goes to the desktop's Trash. pic2png and png2pic turn pictures into PNG files\n"
+    "and back.\n"
     "\n"
     "Exit codes: 0 and 1 are the program's own (1 asks for the other program); 2 and\n"
-    "up say what went wrong, with a message (docs/exit-codes.md).\n";
+    "up say what went wrong, with a message (exit-codes.md).\n"
+    "\n"
+    "The user guide (user-guide.md), the script language and the exit codes are in\n";
 // clang-format on
 
 int bad(const AppDescription& app, const std::string& why)
@@ -96,7 +102,9 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: %s [OPTION]...\n%s\n\n%s", app.name, app.summary, OPTIONS_HELP);
+            std::printf("usage: %s [OPTION]...\n%s\n\n%s  %s\nand man %s tells the rest.\n",
+                app.name, app.summary, OPTIONS_HELP, shipped_docs_folder(PICTAVEL_DOCS_DIR).c_str(),
+                app.name);
             return 0;
         } else if (arg == "--version") {
             std::printf("%s %s\n", app.name, PICTAVEL_VERSION);

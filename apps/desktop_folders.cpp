@@ -105,14 +105,30 @@ std::string write_problem(const std::string& dir)
     return "";
 }
 
-std::string shipped_assets_folder(const std::string& built_in)
+namespace {
+
+// `below` (with the file `marker` in it) under the prefix the executable is installed in,
+// else `built_in`.
+std::string installed_folder(const fs::path& below, const char* marker, const std::string& built_in)
 {
     std::error_code ec;
     const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = executable.parent_path().parent_path() / "share" / "pictavel";
-        if (fs::is_regular_file(installed / "pvtitle", ec))
+        const fs::path installed = executable.parent_path().parent_path() / below;
+        if (fs::is_regular_file(installed / marker, ec))
             return installed.string();
     }
     return built_in;
+}
+
+} // namespace
+
+std::string shipped_assets_folder(const std::string& built_in)
+{
+    return installed_folder("share/pictavel", "pvtitle", built_in);
+}
+
+std::string shipped_docs_folder(const std::string& built_in)
+{
+    return installed_folder("share/doc/pictavel", "user-guide.md", built_in);
 }

@@ -26,3 +26,7 @@ std::string write_problem(const std::string& dir);
 // The title pictures that come with the suite: share/pictavel beside the installed
 // executable's bin/ folder, or `built_in` (the source tree's assets/ of this build).
 std::string shipped_assets_folder(const std::string& built_in);
+
+// The user guide and the other docs: share/doc/pictavel beside the installed executable's
+// bin/ folder, or `built_in` (the source tree's docs/).
+std::string shipped_docs_folder(const std::string& built_in);

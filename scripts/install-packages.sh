@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev libx11-dev xvfb xdotool x11-apps
           clang-14 libclang-rt-14-dev clang-format-14
-          desktop-file-utils shared-mime-info xdg-utils dpkg-dev groff-base openbox)
+          desktop-file-utils shared-mime-info xdg-utils dpkg-dev groff-base openbox appstream
+          lintian)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The suite installed as a user installs it: `cmake --install` into a temporary prefix, the
 # installed executables run (the paint program finding its title picture in the prefix, not
-# in the source tree), the desktop entry valid, every executable with its manual page; then
-# the Debian package from `cpack -G DEB`, installed with dpkg -i and removed again with
-# dpkg -r, where the test runs as root (as on CI) and no pictavel package is installed yet.
+# in the source tree), the desktop entry, the .PIC type and the metainfo valid (the type
+# offered with the suite's entry), every executable with its manual page, the docs in share/doc/pictavel with every picture and file they name, and
+# --help and the manual pages naming that folder; then the Debian package from `cpack -G
+# DEB`, clean for lintian, installed with dpkg -i and removed again with dpkg -r, where the
+# test runs as root (as on CI) and no pictavel package is installed yet.
 # Usage: install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -58,6 +60,40 @@ update-desktop-database "$work/data/applications"
 default=$(XDG_DATA_HOME="$work/home" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/home" \
     XDG_CONFIG_DIRS="$work/home" xdg-mime query default image/x-pictavel-pic)
 [ "$default" = "pictavel.desktop" ] || fail "xdg-mime offers '$default' for .PIC files"
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 || {
+    cat "$work/appstream.txt" >&2
+    fail "the metainfo is not valid"
+}
+grep -q "<launchable type=\"desktop-id\">pictavel.desktop</launchable>" "$metainfo" \
+    || fail "the metainfo does not launch the desktop entry"
+# The screenshots are pictures of the guide, as it is installed and published.
+for shot in $(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's#.*/guide/\([^<]*\)</image>#\1#'); do
+    [ -f "$prefix/share/doc/pictavel/guide/$shot" ] || fail "the metainfo shows $shot, which the guide lacks"
+done
+
+# The docs: every page, and every picture and page a page links to, beside it.
+docs="$prefix/share/doc/pictavel"
+for f in README.md user-guide.md headless-scripts.md exit-codes.md copyright changelog.gz; do
+    [ -f "$docs/$f" ] || fail "share/doc/pictavel/$f is not installed"
+done
+for page in "$docs"/*.md; do
+    for link in $(grep -o '](\([^)#:]*\))' "$page" | sed 's/^](\(.*\))$/\1/'); do
+        [ -f "$docs/$link" ] || fail "$(basename "$page") links to $link, which is not installed"
+    done
+done
+[ "$(gzip -dc "$docs/changelog.gz" | head -1)" = "pictavel ($expected_version) unstable; urgency=medium" ] \
+    || fail "the changelog does not begin with this version"
+grep -q "^Copyright: .* the Pictavel team$" "$docs/copyright" || fail "the copyright file names no one"
+# --help and the manual pages send the user to the installed docs, which are there.
+"$prefix/bin/pictavel" --help | grep -qx "  $docs" || fail "pictavel --help names no installed docs"
+for e in pictavel slidora pictavel-suite pic2png png2pic; do
+    named=$(gzip -dc "$prefix/share/man/man1/$e.1.gz" | sed 's/\\-/-/g; s/\\://g' | grep -o "$docs/[a-z-]*\.md" || true)
+    [ -n "$named" ] || fail "$e(1) names no installed docs"
+    for f in $named; do
+        [ -f "$f" ] || fail "$e(1) names $f, which is not installed"
+    done
+done
 
 version=$("$prefix/bin/pictavel" --version)
 [ "$version" = "pictavel $expected_version" ] || fail "pictavel --version says '$version'"
@@ -93,9 +129,20 @@ cmp -s <(head -c 32768 /dev/zero | tr '\0' '\021') "$work/title.bin" \
 deb=$(ls "$work"/package/pictavel_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/pictavel-suite ./usr/bin/slidora ./usr/bin/pic2png ./usr/share/applications/pictavel.desktop \
-    ./usr/share/mime/packages/pictavel.xml ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz; do
+    ./usr/share/mime/packages/pictavel.xml ./usr/share/pictavel/pvtitle ./usr/share/man/man1/png2pic.1.gz \
+    ./usr/share/doc/pictavel/copyright ./usr/share/doc/pictavel/changelog.gz ./usr/share/doc/pictavel/guide/menu.png; do
     grep -q " $f$" <<<"$contents" || fail "the package lacks $f"
 done
+# Lintian finds neither an error nor a warning (its notes for information are left alone).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || {
+        cat "$work/lintian.txt" >&2
+        fail "lintian finds fault with the package"
+    }
+else
+    echo "install test: lintian is missing (./scripts/install-packages.sh installs it)" >&2
+    exit 1
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "install test: not root, so the package is not installed here" >&2
     exit 77
@@ -123,6 +170,10 @@ done
 # the program that opens it.
 default=$(xdg-mime query default image/x-pictavel-pic)
 [ "$default" = "pictavel.desktop" ] || fail "after dpkg -i, xdg-mime offers '$default' for .PIC files"
+/usr/bin/pictavel --help | grep -qx "  /usr/share/doc/pictavel" || fail "the packaged pictavel --help names other docs"
+gzip -dc /usr/share/man/man1/pictavel.1.gz | sed 's/\\-/-/g; s/\\://g' | grep -q "/usr/share/doc/pictavel/user-guide.md" \
+    || fail "the packaged manual page names other docs"
+[ -f /usr/share/doc/pictavel/user-guide.md ] || fail "the package installed no user guide"
 /usr/bin/pic2png -o "$work/from-package" /usr/share/pictavel/pstitle || fail "the packaged pic2png failed"
 [ -f "$work/from-package/pstitle.png" ] || fail "the packaged pic2png wrote nothing"
 dpkg -r pictavel >/dev/null
