@@ -69,10 +69,9 @@ std::vector<uint8_t> icon(int size)
 
 bool write_rgba_png(const std::string& path, int size, const std::vector<uint8_t>& rgba)
 {
-    std::vector<uint8_t> file;
-    std::string error;
-    if (!host::encode_rgba_png(size, size, rgba.data(), file, &error)
-        || !pc::write_file_whole(path, file, error)) {
+    const std::vector<uint8_t> file = host::encode_rgba_png(uint32_t(size), uint32_t(size), rgba);
+    std::string error = "cannot encode the icon";
+    if (file.empty() || !pc::write_file_whole(path, file, error)) {
         std::fprintf(stderr, "make_icons: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }

@@ -1,7 +1,7 @@
 // The conversions between the suite's pictures and PNG files. The .PIC side is the system's
 // own codec over memory, so what is read is what the programs read and what is written is
-// what Save Picture writes; the PNG side is libpng: its simplified API reads every kind of
-// PNG, its full API writes the 4-bit indexed pictures.
+// what Save Picture writes. Every kind of PNG is read with libpng; the 4-bit indexed pictures
+// are written with the suite's own encoder (host/png_file.h), as every PNG of the suite is.
 #include "apps/picture_convert.h"
 
 #include <png.h>
@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "display/video.h"
+#include "host/png_file.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/video.h"
@@ -283,46 +284,6 @@ void reduce(const std::vector<Linear>& scaled, const Placement& p, bool dither, 
     }
 }
 
-// ---- PNG writing -------------------------------------------------------------------------
-
-void append_to(png_structp png, png_bytep data, size_t n)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void flush_nothing(png_structp) { }
-
-// Rows of 4-bit indices (two pixels a byte, the left one high) as a PNG with `palette`.
-// Only allocation can fail here, and then the result is empty.
-std::vector<uint8_t> encode_indexed(
-    int w, int h, const std::vector<uint8_t>& rows, const png_color (&palette)[16])
-{
-    std::vector<uint8_t> out;
-    out.reserve(rows.size() + rows.size() / 64 + size_t(h) + 4'096);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, append_to, flush_nothing);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 4, PNG_COLOR_TYPE_PALETTE,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    const size_t stride = size_t(w + 1) / 2;
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, rows.data() + size_t(y) * stride);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 // ---- PNG reading -------------------------------------------------------------------------
 
 constexpr size_t MESSAGE_BYTES = 200;
@@ -530,28 +491,29 @@ std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool
 {
     const int w = PICTURE_WIDTH * scale;
     const int h = (aspect ? MONITOR_LINES : PICTURE_HEIGHT) * scale;
-    const size_t stride = size_t(w + 1) / 2;
-    std::vector<uint8_t> rows(stride * size_t(h), 0);
+    std::vector<uint8_t> indices(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
         // Row y shows the line under its top edge, column x the pixel under its left edge,
         // as the window scales the picture. At the picture's own size a row is its line.
         const int line = y * PICTURE_HEIGHT / h;
-        uint8_t* row = rows.data() + size_t(y) * stride;
+        uint8_t* row = indices.data() + size_t(y) * size_t(w);
         if (w == PICTURE_WIDTH) {
-            std::memcpy(row, picture.page.data() + offset_of(0, line), LINE_BYTES);
+            const uint8_t* bytes = picture.page.data() + offset_of(0, line);
+            for (uint32_t c = 0; c < LINE_BYTES; ++c) {
+                row[2 * c] = bytes[c] >> 4;
+                row[2 * c + 1] = bytes[c] & 0x0F;
+            }
             continue;
         }
-        for (int x = 0; x < w; ++x) {
-            const int index = picture_index(picture, x * PICTURE_WIDTH / w, line);
-            row[x / 2] |= uint8_t(x & 1 ? index : index << 4);
-        }
+        for (int x = 0; x < w; ++x)
+            row[x] = uint8_t(picture_index(picture, x * PICTURE_WIDTH / w, line));
     }
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t rgb = hardware_rgb(picture.palette[size_t(i)]);
-        palette[i] = { png_byte(rgb >> 16), png_byte((rgb >> 8) & 0xFF), png_byte(rgb & 0xFF) };
+    std::array<host::PngColour, 16> palette;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint32_t rgb = hardware_rgb(picture.palette[i]);
+        palette[i] = { uint8_t(rgb >> 16), uint8_t((rgb >> 8) & 0xFF), uint8_t(rgb & 0xFF) };
     }
-    return encode_indexed(w, h, rows, palette);
+    return host::encode_indexed_png(uint32_t(w), uint32_t(h), palette, indices);
 }
 
 bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,

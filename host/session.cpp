@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/exit_codes.h"
+#include "host/png_file.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -144,10 +145,12 @@ namespace {
 void session_start(ProgramEntry entry, const pc::MachineConfig& config, bool power_on)
 {
     session_end();
-    if (power_on)
+    if (power_on) {
         pc::machine_power_on(config);
-    else
+        pc::set_print_picture_hook(print_picture_png);
+    } else {
         pc::machine_load_program();
+    }
     pc::set_park_hook(park);
     // Nothing runs until the first slice sets a real limit; a limit of "now" parks the
     // program at its first machine call if it is ever let go without one.

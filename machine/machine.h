@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "machine/pc.h"
 
@@ -144,13 +146,28 @@ void disk_set_ok(); // no fault and room without end; the count of operations go
 enum class PrinterFault : uint8_t { READY, NO_PAPER, IO_ERROR, TIMEOUT };
 // The printer reports `fault` from now on, or only after `after_bytes` more bytes.
 void printer_set_fault(PrinterFault fault, uint64_t after_bytes = 0);
-// Numbered PNG pictures and raw byte streams of the finished prints, oldest first.
+// The finished prints, oldest first: the bytes as they came, as PRINTnnn.PRN in the print
+// folder, and beside them the page as the host's picture hook makes it, PRINTnnn.PNG.
 size_t printer_prints_written();
 // Bytes a program offered while the printer reported a fault, since power-on: the one that
 // found the fault, and any it went on sending.
 uint64_t printer_bytes_refused();
 
 // ---- output ----------------------------------------------------------------------------
+
+// A finished print as the printer hands it out: `width` x `height` dots, rows top first,
+// each an index into `inks`, the colours a dot can have on paper (red, green, blue).
+struct PrintedPage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::span<const uint8_t> dots;
+    std::span<const std::array<uint8_t, 3>> inks;
+};
+// The host's picture of a page: the bytes of a PNG file, saved as PRINTnnn.PNG beside the
+// print's bytes (nothing when they are empty). Power-on sets none, and then each print saves
+// its bytes alone.
+using PrintPictureHook = std::vector<uint8_t> (*)(const PrintedPage& page);
+void set_print_picture_hook(PrintPictureHook hook);
 
 // The last complete video frame as SCREEN_WIDTH x SCREEN_HEIGHT RGB, rendered line by line
 // with the gate array's state of each line, and the border colour of every beam line: lines

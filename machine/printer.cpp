@@ -1,5 +1,6 @@
-// The printer: the byte stream of interrupt 17h parsed into raster lines, pages written
-// out as PNG pictures with their raw bytes, and the status faults on demand.
+// The printer: the byte stream of interrupt 17h parsed into raster lines, pages handed to
+// the host's picture hook as dots and written out with their raw bytes, and the status
+// faults on demand.
 #include "machine/printer.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 #include "machine/core.h"
 #include "machine/devices.h"
 #include "machine/output_file.h"
-#include "machine/png_writer.h"
 
 namespace pc {
 
@@ -43,6 +43,7 @@ namespace {
         std::vector<std::array<uint8_t, PLANES_BYTES>> lines;
         std::vector<uint8_t> raw; // every byte of the current print
         std::vector<std::string> written;
+        PrintPictureHook picture_hook = nullptr;
         uint64_t refused_bytes = 0; // bytes offered while a fault was in force
         unsigned next_number = 1;
     };
@@ -63,9 +64,10 @@ constexpr uint8_t FAULT_STATUS[] = {
     // show, and the printer lays the complementary ink (cyan, magenta, yellow) where the bit
     // is clear. A dot with all three bits is bare paper, one with none black from all three
     // inks, so a print looks like the picture on the monitor.
-    constexpr std::array<PngColour, 8> make_ink_palette()
+    using Ink = std::array<uint8_t, 3>;
+    constexpr std::array<Ink, 8> make_ink_palette()
     {
-        std::array<PngColour, 8> palette = {};
+        std::array<Ink, 8> palette = {};
         for (int i = 0; i < 8; ++i) {
             uint8_t red = (i & 1) ? 255 : 0; // plane 0 clear: cyan takes the red away
             uint8_t green = (i & 2) ? 255 : 0; // plane 1 clear: magenta takes the green away
@@ -74,7 +76,7 @@ constexpr uint8_t FAULT_STATUS[] = {
         }
         return palette;
     }
-    constexpr std::array<PngColour, 8> INK_PALETTE = make_ink_palette();
+    constexpr std::array<Ink, 8> INK_PALETTE = make_ink_palette();
     constexpr uint8_t BARE_PAPER = 7; // where no line was printed
 
     // Writes the print in progress, if there is one, under the next free number.
@@ -95,20 +97,28 @@ constexpr uint8_t FAULT_STATUS[] = {
                 }
                 dots[y * PRINT_WIDTH_DOTS + size_t(x)] = planes;
             }
-        std::vector<uint8_t> png
-            = png_encode_indexed(PRINT_WIDTH_DOTS, uint32_t(height), INK_PALETTE, dots);
+        std::vector<uint8_t> picture;
+        if (printer.picture_hook)
+            picture = printer.picture_hook({ .width = PRINT_WIDTH_DOTS,
+                .height = uint32_t(height),
+                .dots = dots,
+                .inks = INK_PALETTE });
 
         std::error_code ec;
         fs::create_directories(printer.dir, ec);
         // The picture and its bytes under one number that neither name has yet; each file
         // whole or not at all.
-        const NumberedPart parts[] = { { "PNG", png }, { "PRN", printer.raw } };
+        std::vector<NumberedPart> parts;
+        if (!picture.empty())
+            parts.push_back({ "PNG", picture });
+        parts.push_back({ "PRN", printer.raw });
         std::string error;
         unsigned n = write_numbered_files(
             printer.dir.string(), "PRINT", PRINT_NUMBER_DIGITS, parts, printer.next_number, error);
         if (n != 0) {
-            printer.written.push_back(
-                (printer.dir / numbered_name("PRINT", PRINT_NUMBER_DIGITS, n, "PNG")).string());
+            printer.written.push_back((printer.dir
+                / numbered_name("PRINT", PRINT_NUMBER_DIGITS, n, parts.front().extension))
+                                          .string());
             printer.next_number = n + 1;
         }
         printer.lines.clear();
@@ -214,6 +224,8 @@ void printer_set_fault(PrinterFault fault, uint64_t after_bytes)
 }
 
 size_t printer_prints_written() { return printer.written.size(); }
+
+void set_print_picture_hook(PrintPictureHook hook) { printer.picture_hook = hook; }
 
 uint64_t printer_bytes_refused() { return printer.refused_bytes; }
 

@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock
           libbenchmark-dev libx11-dev xvfb xdotool x11-apps
           clang-14 libclang-rt-14-dev clang-format-14
           desktop-file-utils shared-mime-info xdg-utils dpkg-dev groff-base openbox appstream
-          lintian)
+          lintian python3)
 [ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do

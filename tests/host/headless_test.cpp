@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/png_file.h"
+#include "host/png_read.h"
 #include "host/tablet_map.h"
 #include "host/wav_file.h"
 #include "tests/output_faults.h"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/png_file.h"
+#include "host/png_read.h"
 #include "host/wav_file.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/png_file.h"
 #include "machine/devices.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
@@ -73,6 +74,7 @@ protected:
         pc::machine_power_on({ .time_of_day_ticks = 0,
             .disk_dir = (dir / "disk").string(),
             .print_dir = (dir / "prints").string() });
+        pc::set_print_picture_hook(host::print_picture_png);
     }
     void TearDown() override
     {
@@ -182,7 +184,9 @@ TEST_F(PrinterTest, APrintThatCannotBeWrittenWholeLeavesNoFragment)
     std::array<std::array<uint8_t, 80>, 3> planes = {};
     planes[0].fill(0xFF);
     {
-        FileSizeLimit full_disk(1'000);
+        // Room for the picture (a few hundred bytes) but not for the 486 bytes sent: the
+        // picture written first goes again.
+        FileSizeLimit full_disk(400);
         send(line(planes));
         send(closing());
     }
@@ -218,6 +222,21 @@ TEST_F(PrinterTest, UnfinishedPrintIsWrittenAtSessionEnd)
     EXPECT_EQ(page.at(0, 3), PAPER);
     pc::printer_end_session();
     EXPECT_EQ(pc::printer_prints_written(), 1u) << "nothing more to write";
+}
+
+// The machine hands its pages out as dots and makes no picture of its own: without the
+// host's hook a print keeps its bytes alone.
+TEST_F(PrinterTest, WithoutAPictureHookAPrintSavesItsBytesAlone)
+{
+    pc::set_print_picture_hook(nullptr);
+    std::array<std::array<uint8_t, 80>, 3> planes = {};
+    planes[2].fill(0x0F);
+    send(line(planes));
+    send(closing());
+    ASSERT_EQ(pc::printer_prints_written(), 1u);
+    EXPECT_EQ(fs::path(pc::printer_print_path(0)).filename(), "PRINT001.PRN");
+    EXPECT_EQ(read_host(dir / "prints" / "PRINT001.PRN"), sent);
+    EXPECT_FALSE(fs::exists(dir / "prints" / "PRINT001.PNG"));
 }
 
 TEST_F(PrinterTest, StatusShowsFaults)

@@ -22,6 +22,7 @@
 #include "draw/pixel.h"
 #include "host/headless.h"
 #include "host/png_file.h"
+#include "host/png_read.h"
 #include "machine/pc.h"
 
 namespace fs = std::filesystem;

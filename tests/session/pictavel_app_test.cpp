@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "host/png_read.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "host/png_file.h"
+#include "host/png_read.h"
 #include "machine/printer.h"
 #include "tests/session/paint_session_fixture.h"
 #include "tools/settings/tool_settings.h"

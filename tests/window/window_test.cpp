@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/png_file.h"
+#include "host/png_read.h"
 #include "host/window.h"
 
 namespace {
