@@ -8,8 +8,10 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "apps/desktop_folders.h"
+#include "host/end_signals.h"
 #include "host/headless.h"
 #include "host/time_of_day.h"
 #include "host/trash.h"
@@ -53,12 +55,13 @@ constexpr const char* OPTIONS_HELP =
     "F11 switches between the window and full screen. F12 saves the picture as\n"
     "SHOTnnnn.PNG in the disk folder (the window's title names it); Shift+F12 saves it as\n"
     "the window shows it, border and all. Closing the window with a picture on the easel\n"
-    "saves it as RECOVRnn.PIC in the disk folder, and a picture deleted in the storage\n"
-    "menu goes to the desktop's Trash. pic2png and png2pic turn pictures into PNG files\n"
-    "and back.\n"
+    "saves it as RECOVRnn.PIC in the disk folder, and so do a hang-up, Ctrl+C, kill and a\n"
+    "lost display; a picture deleted in the storage menu goes to the desktop's Trash.\n"
+    "pic2png and png2pic turn pictures into PNG files and back.\n"
     "\n"
     "Exit codes: 0 and 1 are the program's own (1 asks for the other program); 2 and\n"
-    "up say what went wrong, with a message (exit-codes.md).\n"
+    "up say what went wrong, with a message, 129 to 143 which signal ended it\n"
+    "(exit-codes.md).\n"
     "\n"
     "The user guide (user-guide.md), the script language and the exit codes are in\n";
 // clang-format on
@@ -70,7 +73,11 @@ int bad(const AppDescription& app, const std::string& why)
     return host::EXIT_BAD_OPTIONS;
 }
 
-// The exit code for an exception that reached the main routine, after a message.
+// The exit code on_window_closed asked for, -1 for none.
+int code_on_close = -1;
+
+// The exit code for an exception that reached the main routine, after a message. A thread
+// that could not be made (its stack could not be mapped) is out of memory too.
 int exit_for_exception(const AppDescription& app)
 {
     try {
@@ -78,6 +85,13 @@ int exit_for_exception(const AppDescription& app)
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", app.name);
         return host::EXIT_OUT_OF_MEMORY;
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again
+            || e.code() == std::errc::not_enough_memory) {
+            std::fprintf(stderr, "%s: out of memory (%s)\n", app.name, e.what());
+            return host::EXIT_OUT_OF_MEMORY;
+        }
+        std::fprintf(stderr, "%s: internal error: %s\n", app.name, e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: internal error: %s\n", app.name, e.what());
     } catch (...) {
@@ -176,6 +190,8 @@ int app_main(int argc, char** argv, const AppDescription& app)
             return code;
         if (options.headless)
             return run_app_headless(app, options);
+        // From here a hang-up, Ctrl+C or kill ends the window's session as a close does.
+        host::catch_end_signals();
         if (!open_app_window(app, options))
             return host::EXIT_NO_WINDOW;
         // One machine in one window: the next program is loaded into the machine the last
@@ -193,6 +209,10 @@ int app_main(int argc, char** argv, const AppDescription& app)
         close_app_window();
         if (code == EXIT_TO_OTHER_PROGRAM && app.next_program == nullptr && app.other_program_note)
             std::fprintf(stderr, "%s: %s\n", app.name, app.other_program_note);
+        if (code_on_close >= 0)
+            return code_on_close;
+        if (const int signal = host::end_signal())
+            return host::exit_code_for_signal(signal);
         return code < 0 ? 0 : code;
     } catch (...) {
         return exit_for_exception(app);
@@ -230,8 +250,10 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
     window.log_latency = log && *log && std::strcmp(log, "0") != 0;
     if (app.on_window_closed)
-        window.on_close
-            = [&app, disk = options.machine.disk_dir] { app.on_window_closed(app.name, disk); };
+        window.on_close = [&app, disk = options.machine.disk_dir](const char* what) {
+            code_on_close = app.on_window_closed(app.name, disk, what);
+            return code_on_close;
+        };
     window.program_pointer = [](int& x, int& y) {
         x = pointer.x;
         y = pointer.y;

@@ -31,9 +31,12 @@ struct AppDescription {
     // Said on the terminal when the program ends in the window asking for the other one
     // and nothing here starts it (optional).
     const char* other_program_note = nullptr;
-    // When the user closes the window while the program runs (optional): the paint
-    // program's picture saved (apps/recovery.h).
-    void (*on_window_closed)(const char* name, const std::string& disk_dir) = nullptr;
+    // When the window's session ends while the program runs (closed, an end signal, the
+    // display lost), `what_happened` saying which (optional): the paint program's picture
+    // saved (apps/recovery.h). Returns the exit code to end with instead, or -1.
+    int (*on_window_closed)(
+        const char* name, const std::string& disk_dir, const char* what_happened)
+        = nullptr;
 };
 
 constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the other one"
@@ -41,7 +44,8 @@ constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the
 // The whole main routine of an executable: the command line, then app.entry headless
 // under a script or in the window, and the programs app.next_program hands the machine to
 // after it, in the same window. Returns the process's exit code: the last program's, 0 when
-// the window was closed, or one of host/exit_codes.h that says what went wrong (also for an
+// the window was closed, the signal's when an end signal came (host/end_signals.h), or one
+// of host/exit_codes.h that says what went wrong (the picture kept elsewhere, or an
 // exception that reached it: out of memory, an internal error).
 int app_main(int argc, char** argv, const AppDescription& app);
 

@@ -73,6 +73,21 @@ std::string pictures_folder(std::string& error)
     return folder;
 }
 
+std::vector<std::string> recovery_places_elsewhere()
+{
+    std::vector<std::string> places;
+    const std::string home = environment("HOME");
+    std::string state = environment("XDG_STATE_HOME");
+    // A relative one is invalid and to be ignored, as the desktop's base folders say.
+    if (state.empty() || state[0] != '/')
+        state = home.empty() || home[0] != '/' ? "" : home + "/.local/state";
+    if (!state.empty())
+        places.push_back((fs::path(state) / "pictavel").string());
+    if (!home.empty() && home[0] == '/')
+        places.push_back(home);
+    return places;
+}
+
 std::string folder_problem(const std::string& path)
 {
     struct stat st;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The paint program's disk in a window when no --disk is given: PICTAVEL_PICTURES as it
 // stands, or Pictavel in the user's pictures folder: XDG_PICTURES_DIR, else the one
@@ -13,6 +14,12 @@ std::string pictures_folder(std::string& error);
 
 // The pictures folder that user-dirs.dirs text names, $HOME expanded; "" when it names none.
 std::string pictures_folder_in_user_dirs(const std::string& text, const std::string& home);
+
+// Where a picture goes that the disk folder cannot take when the window's session ends
+// (apps/recovery.h), in this order: pictavel in the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state), then the home folder itself. Places that cannot
+// be named (no HOME) are left out.
+std::vector<std::string> recovery_places_elsewhere();
 
 // What keeps `path` from being a folder to use: "" when it is one, else "no such folder",
 // "a file, not a folder", or the system's reason (a folder on the way that may not be

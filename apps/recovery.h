@@ -1,41 +1,56 @@
-// Nothing lost on close: when the user closes the window while the paint program has a
-// picture on the easel, the picture is written into the disk folder as RECOVRnn.PIC, the
-// file Save Picture would have written, before the program is ended.
+// Nothing lost on close: when the window's session ends while the paint program has a
+// picture on the easel (the user closed the window, a signal asked the program to end, the
+// display was lost), the picture is written into the disk folder as RECOVRnn.PIC, the file
+// Save Picture would have written, before the program is ended; where the disk folder
+// cannot take it, into a place of the user's own.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Recovery {
     enum Kind {
-        NOTHING_PAINTED, // the title was still up: no picture yet
+        NOTHING_PAINTED, // the title was still up, or the program no longer runs
         BLANK, // the picture is colour 0 throughout
-        ALREADY_SAVED, // a .PIC file of the disk folder holds exactly this picture
+        ALREADY_SAVED, // a .PIC file of the disk folder (or of a place after it) holds it
         SAVED, // written as a new RECOVRnn.PIC
-        FAILED, // could not be written
+        FAILED, // could not be written anywhere
     };
     Kind kind = NOTHING_PAINTED;
     std::string path; // the file saved, or the file that already holds the picture
-    std::string error; // why it could not be written
+    // Why it could not be written in the disk folder (with FAILED, in every place tried).
+    std::string error;
+    bool elsewhere = false; // `path` is in a place after the disk folder
+
+    // The picture is in a file in the disk folder, or there was nothing to keep.
+    bool kept_where_asked() const { return kind != FAILED && !elsewhere; }
 };
 
 // RECOVRnn.PIC: eight characters, so that the storage menu can load it by its name (from
 // the hundredth on, RECOVR100.PIC, a name the programs do not show: it needs renaming).
 constexpr const char* RECOVERY_PREFIX = "RECOVR";
 
-// Called by the host while the paint program's session is parked after the user closed
-// the window, before the session is ended. The picture lies in picture_copy whenever a
-// menu or a panel is shown or the magnified view is on, and on the screen (with the
-// crosshair or a tool's preview drawn over it) while a tool runs on it. So the program
-// is first let go on for a moment with its buttons up, and then, while a tool runs, given
-// presses of the secondary button, its own way back to the menu, until a menu is shown:
-// each tool takes its crosshair and preview away and picture mode saves the screen into
-// picture_copy, as it does for the user. Then picture_copy, with picture_palette and the
-// text block of the last picture read, is written under the first RECOVRnn.PIC that no
-// file of the folder has (case aside), whole and never over a file. Runs in virtual time
-// only, a few hundred milliseconds of it.
-Recovery recover_picture(const std::string& disk_dir);
+// Called by the host while the paint program's session is parked after the window was
+// closed, an end signal came or the display was lost, before the session is ended. The
+// picture lies in picture_copy whenever a menu or a panel is shown or the magnified view is
+// on, and on the screen (with the crosshair or a tool's preview drawn over it) while a tool
+// runs on it. So the program is first let go on for a moment with its buttons up, and then,
+// while a tool runs, given presses of the secondary button, its own way back to the menu,
+// until a menu is shown: each tool takes its crosshair and preview away and picture mode
+// saves the screen into picture_copy, as it does for the user. Then picture_copy, with
+// picture_palette and the text block of the last picture read, is written under the first
+// RECOVRnn.PIC that no file of the folder has (case aside), whole and never over a file.
+// When the disk folder cannot take it (full, removed, read-only), each of `elsewhere` is
+// tried in turn, made if missing. Runs in virtual time only, a few hundred milliseconds of
+// it.
+Recovery recover_picture(
+    const std::string& disk_dir, const std::vector<std::string>& elsewhere = {});
 
-// recover_picture for the window's close, telling the user on stderr what became of the
+// recover_picture for the end of a window's session, into the disk folder or else the
+// places of recovery_places_elsewhere, telling the user on stderr what became of the
 // picture: "pictavel: the window was closed with a picture on the easel: it is saved as
-// ..." (nothing is said when there was nothing to save).
-void save_picture_on_close(const char* program_name, const std::string& disk_dir);
+// ..." (nothing is said when there was nothing to save). `what_happened` is the window's
+// phrase ("ended by SIGTERM"). Returns host::EXIT_PICTURE_ELSEWHERE when the picture could
+// not be kept in the disk folder, else -1.
+int save_picture_on_close(
+    const char* program_name, const std::string& disk_dir, const char* what_happened);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/display_watch.h"
+#include "host/end_signals.h"
 #include "host/exit_codes.h"
 #include "host/headless.h"
 #include "host/input_queue.h"
@@ -621,10 +622,13 @@ namespace {
     }
 
     // The events that came in (while the loop slept, and since) go into the input queue.
-    // Returns false when the user closed the window; `input` tells whether any came.
+    // Returns false when the user closed the window or an end signal came; `input` tells
+    // whether any came.
     bool pump_events(bool& input)
     {
         WindowState& w = *state;
+        if (end_signal() != 0)
+            return false; // as if closed: the picture is saved before the process ends
         input = !w.waiting_events.empty();
         for (const SDL_Event& e : w.waiting_events)
             if (!handle_event(e))
@@ -753,9 +757,18 @@ namespace {
     [[noreturn]] void display_lost(const char* why)
     {
         std::fprintf(stderr, "%s: the display was lost: %s\n", program_invocation_short_name, why);
+        int code = EXIT_DISPLAY_LOST;
+        if (state && !state->closed) {
+            // The program is parked while the window is in a call to the display: the app
+            // saves its picture as on a close, with no window to hide.
+            state->closed = true;
+            if (state->options.on_close)
+                if (const int own = state->options.on_close("the display was lost"); own >= 0)
+                    code = own;
+        }
         session_end();
         std::fflush(nullptr);
-        std::_Exit(EXIT_DISPLAY_LOST);
+        std::_Exit(code);
     }
 
     // Moves that the program's crosshair now stands on (or passed for a later one) are seen.
@@ -843,6 +856,9 @@ bool window_open(const WindowOptions& options, std::string& error)
     // SDL's own log lines are for its developers; what the user needs to know comes back
     // through the calls' results.
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    // SIGINT and SIGTERM are the app's to catch (host/end_signals.h), with SIGHUP and SIGQUIT:
+    // SDL's own handlers would give them back to the default, which kills, as it quits.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Xlib's handling of a lost or refusing display is ours before SDL connects, so that SDL
     // gives it back, not Xlib's exit with code 1, when it lets go of the connection.
     watch_display(display_lost);
@@ -907,12 +923,15 @@ SessionState window_run_session()
     for (;;) {
         bool input = false;
         if (!pump_events(input)) {
+            w.closed = true;
             if (w.options.on_close) {
                 SDL_HideWindow(w.window);
-                w.options.on_close();
+                const int signal = end_signal();
+                w.options.on_close(signal
+                        ? (std::string("ended by ") + end_signal_name(signal)).c_str()
+                        : "the window was closed");
             }
             session_end();
-            w.closed = true;
             return SessionState::ENDED;
         }
         if (input) {

@@ -25,20 +25,24 @@ struct WindowOptions {
     // Where the running program's pointer stands, for the latency log (optional).
     void (*program_pointer)(int& x, int& y) = nullptr;
     bool log_latency = false; // writes each mouse move's event-to-present time to stderr
-    // Called when the user closes the window, once it is hidden and before the session is
-    // ended: the program is parked and may still be run (optional).
-    std::function<void()> on_close;
+    // Called when the session ends early, before it is ended: the user closed the window
+    // (it is hidden first), an end signal came (host/end_signals.h) or the display was
+    // lost. `what_happened` says which, as a phrase: "the window was closed", "ended by
+    // SIGTERM", "the display was lost". The program is parked and may still be run. Returns
+    // the exit code the process must end with instead of its own, or -1 (optional).
+    std::function<int(const char* what_happened)> on_close;
 };
 
 // Opens the window and the sound (no sound device is no error). False with `error` when
 // there is no display to open a window on.
 bool window_open(const WindowOptions& options, std::string& error);
 
-// Runs the session that was started until its program ends or the user closes the window.
-// Returns EXITED (the program's code is in session_exit_code), FAILED (the program stopped
-// on an error of the host; its code is there too) or ENDED (window closed: the session has
-// been ended, and every later call returns ENDED at once). A display lost under the window
-// ends the process itself, with EXIT_DISPLAY_LOST.
+// Runs the session that was started until its program ends, the user closes the window or
+// an end signal comes. Returns EXITED (the program's code is in session_exit_code), FAILED
+// (the program stopped on an error of the host; its code is there too) or ENDED (window
+// closed or a signal: the session has been ended, and every later call returns ENDED at
+// once). A display lost under the window ends the process itself, after on_close, with
+// EXIT_DISPLAY_LOST or the code on_close gave.
 SessionState window_run_session();
 
 // Closes the window and the sound; writes the latency summary when it was asked for.

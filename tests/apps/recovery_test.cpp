@@ -1,7 +1,8 @@
 // The picture saved when the window is closed, wherever the user was: on a menu, in a tool
 // with its crosshair or its preview over the picture, in the magnified view, typing, in a
 // dialog. The file holds the picture itself, loads back through the storage menu, never
-// replaces a file, and is not written for the title, a blank picture or a picture saved.
+// replaces a file, and is not written for the title, a blank picture, a picture saved or a
+// program that has ended; a disk folder that cannot take it hands it to the next place.
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "machine/font.h"
+#include "tests/output_faults.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {
@@ -224,4 +226,79 @@ TEST_F(RecoveryTest, NoFileForTheTitleABlankPictureOrOneSavedAndNeverOneReplaced
     EXPECT_EQ(file_bytes(disk / "recovr01.pic"),
         Bytes({ 'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e' }));
     EXPECT_EQ(files(), (std::vector<std::string> { "ABC.PIC", "RECOVR02.PIC", "recovr01.pic" }));
+    end_run();
+
+    // Exit, then DOS: the picture was left on purpose.
+    paint_a_stroke();
+    key("i", 600);
+    key("d", 600);
+    ASSERT_EQ(runner->state(), host::SessionState::EXITED);
+    EXPECT_EQ(recover_picture(disk.string()).kind, Recovery::NOTHING_PAINTED);
+    EXPECT_EQ(files(), (std::vector<std::string> { "ABC.PIC", "RECOVR02.PIC", "recovr01.pic" }));
+}
+
+// A disk folder that cannot take the picture (removed, full): the first place after it that
+// takes it gets it, made if missing; where none does, each says why and nothing is left
+// anywhere. A disk folder that takes it leaves the other places alone.
+TEST_F(RecoveryTest, APictureTheDiskFolderCannotTakeGoesToTheFirstPlaceThatTakesIt)
+{
+    const std::filesystem::path other = disk.string() + ".elsewhere";
+    const std::filesystem::path not_a_folder = other / "a file";
+    const std::filesystem::path state = other / "state" / "pictavel";
+    const auto names_in = [](const std::filesystem::path& dir) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec))
+            names.push_back(it->path().filename().string());
+        return names;
+    };
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other);
+    std::ofstream(not_a_folder) << "a file where a folder should be";
+    const std::vector<std::string> places { not_a_folder.string(), state.string(), other.string() };
+
+    paint_a_stroke();
+    Recovery r = recover_picture(disk.string(), places);
+    EXPECT_EQ(r.kind, Recovery::SAVED) << r.error;
+    EXPECT_TRUE(r.kept_where_asked());
+    EXPECT_EQ(r.path, (disk / "RECOVR01.PIC").string());
+    EXPECT_FALSE(std::filesystem::exists(state.parent_path())) << "made for nothing";
+    end_run();
+
+    paint_a_stroke();
+    std::filesystem::remove_all(disk);
+    r = recover_picture(disk.string(), places);
+    EXPECT_EQ(r.kind, Recovery::SAVED) << r.error;
+    EXPECT_FALSE(r.kept_where_asked());
+    EXPECT_EQ(r.path, (state / "RECOVR01.PIC").string());
+    EXPECT_EQ(r.error.rfind(disk.string() + ":", 0), 0u) << r.error;
+    expect_picture(state / "RECOVR01.PIC", drawn);
+    EXPECT_FALSE(std::filesystem::exists(disk)) << "the removed folder is not made again";
+    // The same picture once more: that file holds it already.
+    r = recover_picture(disk.string(), places);
+    EXPECT_EQ(r.kind, Recovery::ALREADY_SAVED);
+    EXPECT_FALSE(r.kept_where_asked());
+    EXPECT_EQ(r.path, (state / "RECOVR01.PIC").string());
+    end_run();
+    std::filesystem::remove_all(other / "state");
+    std::filesystem::create_directories(disk);
+
+    // Full everywhere: no file grows past 100 bytes, far less than the picture's.
+    paint_a_stroke();
+    {
+        FileSizeLimit full(100);
+        r = recover_picture(disk.string(), places);
+    }
+    EXPECT_EQ(r.kind, Recovery::FAILED);
+    EXPECT_FALSE(r.kept_where_asked());
+    EXPECT_TRUE(r.path.empty());
+    for (const std::string& place : { disk.string(), state.string(), other.string() })
+        EXPECT_NE(r.error.find(place + "/RECOVR01.PIC: File too large"), std::string::npos)
+            << r.error;
+    EXPECT_NE(r.error.find(not_a_folder.string() + ":"), std::string::npos) << r.error;
+    EXPECT_TRUE(names_in(disk).empty());
+    EXPECT_TRUE(names_in(state).empty());
+    EXPECT_EQ(names_in(other), (std::vector<std::string> { "a file", "state" }));
+    std::filesystem::remove_all(other);
 }

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -80,14 +82,33 @@ struct Child {
     }
 };
 
+// What a child gets besides its arguments: variables of its environment ("NAME=value"),
+// resource limits, and end signals it starts with ignored (as under nohup).
+struct ChildSetup {
+    std::vector<std::string> environment;
+    std::vector<std::pair<int, rlim_t>> limits; // RLIMIT_AS and so on, soft and hard
+    std::vector<int> ignored_signals;
+    int errors_fd = -1; // the error output, when not into a file
+};
+
 // Starts `args`, with `out_fd` as its fd 3 and its error output into `errors_path` (or
-// nowhere).
-Child spawn(
-    const std::vector<std::string>& args, int out_fd = -1, const std::string& errors_path = "")
+// nowhere). The end signals start as the default whatever the test runner ignores.
+Child spawn(const std::vector<std::string>& args, int out_fd = -1,
+    const std::string& errors_path = "", const ChildSetup& setup = {})
 {
     Child c;
     c.pid = fork();
     if (c.pid == 0) {
+        for (const int s : { SIGHUP, SIGINT, SIGQUIT, SIGTERM })
+            signal(s, SIG_DFL);
+        for (const int s : setup.ignored_signals)
+            signal(s, SIG_IGN);
+        for (const std::string& variable : setup.environment)
+            putenv(const_cast<char*>(variable.c_str()));
+        for (const auto& [resource, value] : setup.limits) {
+            const rlimit limit { value, value };
+            setrlimit(resource, &limit);
+        }
         if (out_fd >= 0)
             dup2(out_fd, 3);
         const int null_fd = open("/dev/null", O_WRONLY);
@@ -95,6 +116,8 @@ Child spawn(
         dup2(null_fd, 2);
         if (!errors_path.empty())
             dup2(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        if (setup.errors_fd >= 0)
+            dup2(setup.errors_fd, 2);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -196,6 +219,9 @@ protected:
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
+        home = disk.string() + ".home";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
         start_xvfb();
     }
     void TearDown() override
@@ -203,6 +229,52 @@ protected:
         suite.stop();
         xvfb.stop();
         std::filesystem::remove_all(disk);
+        std::filesystem::remove_all(home);
+    }
+
+    // A home and a state folder of the test's own, where a picture goes that the disk
+    // folder cannot take.
+    ChildSetup own_home() const
+    {
+        return { .environment
+            = { "HOME=" + home.string(), "XDG_STATE_HOME=" + (home / "state").string() } };
+    }
+    // What a child wrote into `errors`.
+    static std::string said_in(const std::string& errors)
+    {
+        std::ifstream in(errors);
+        return { std::istreambuf_iterator<char>(in), {} };
+    }
+    // The picture of `file` holds the stroke of drag_stroke and nothing else: no crosshair,
+    // no menu.
+    static void expect_the_stroke(const std::filesystem::path& file)
+    {
+        PcPicture saved;
+        std::string error;
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
+        ASSERT_TRUE(read_picture_file(bytes, saved, error)) << file << ": " << error;
+        int on_stroke = 0, elsewhere = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (picture_index(saved, x, y) == 0)
+                    continue;
+                const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
+                (near ? on_stroke : elsewhere) += 1;
+            }
+        EXPECT_GE(on_stroke, 90) << "the stroke";
+        EXPECT_EQ(elsewhere, 0) << "no crosshair, nothing else";
+    }
+    // The names in `dir`, sorted; none when it is gone.
+    static std::vector<std::string> names_in(const std::filesystem::path& dir)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void start_xvfb()
@@ -440,7 +512,7 @@ protected:
         }
     }
 
-    std::filesystem::path disk;
+    std::filesystem::path disk, home;
     Child xvfb, suite;
     std::string display, window_id;
     int window_x = 0, window_y = 0, window_w = 0, window_h = 0;
@@ -1018,31 +1090,39 @@ TEST_F(SuiteInWindowTest, TypedTextACopiedBlockAndTheMagnifiedViewShow)
 }
 
 // The display going away under a running window is no choice of the program's: both
-// executables end with the code of a lost display (never 1, which would start the picture
-// show) and say why, whether the X server ends, the window is destroyed or the client is
-// killed off the server.
-TEST_F(SuiteInWindowTest, ALostDisplayEndsWithItsOwnCodeAndAMessage)
+// executables save the picture on the easel as on a close, end with the code of a lost
+// display (never 1, which would start the picture show) and say why, whether the X server
+// ends, the window is destroyed or the client is killed off the server.
+TEST_F(SuiteInWindowTest, ALostDisplaySavesThePictureAndEndsWithItsOwnCode)
 {
     enum class Loss { SERVER_ENDS, WINDOW_DESTROYED, CLIENT_KILLED };
     struct Case {
         const char* what;
         const char* executable;
         Loss loss;
+        bool painted; // a stroke drawn first; else the title waits for a press
     };
     const Case cases[] = {
-        { "pictavel, the X server ends", PICTAVEL_PATH, Loss::SERVER_ENDS },
-        { "the launcher, the X server ends", PICTAVEL_SUITE_PATH, Loss::SERVER_ENDS },
-        { "pictavel, its window destroyed", PICTAVEL_PATH, Loss::WINDOW_DESTROYED },
-        { "the launcher, killed off the server", PICTAVEL_SUITE_PATH, Loss::CLIENT_KILLED },
+        { "pictavel, the X server ends", PICTAVEL_PATH, Loss::SERVER_ENDS, true },
+        { "the launcher, the X server ends on the title", PICTAVEL_SUITE_PATH, Loss::SERVER_ENDS,
+            false },
+        { "pictavel, its window destroyed", PICTAVEL_PATH, Loss::WINDOW_DESTROYED, true },
+        { "the launcher, killed off the server", PICTAVEL_SUITE_PATH, Loss::CLIENT_KILLED, true },
     };
-    const std::string errors = (disk / "errors.txt").string();
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(disk);
+        std::filesystem::create_directories(disk);
         if (xvfb.pid < 0)
             start_xvfb();
-        suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors);
+        suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors, own_home());
         ASSERT_TRUE(find_window());
-        std::this_thread::sleep_for(1'000ms); // the title is up, the program waits for a press
+        if (c.painted) {
+            click_the_title_and_draw_a_stroke();
+            xdotool("mousemove " + at(60, 40));
+        }
+        std::this_thread::sleep_for(1'000ms);
         switch (c.loss) {
         case Loss::SERVER_ENDS:
             xvfb.stop();
@@ -1062,10 +1142,21 @@ TEST_F(SuiteInWindowTest, ALostDisplayEndsWithItsOwnCodeAndAMessage)
         const std::optional<int> code = suite.wait_for_exit(10s);
         ASSERT_TRUE(code.has_value()) << "it went on without its display";
         EXPECT_EQ(*code, 74);
-        std::ifstream in(errors);
-        const std::string said(std::istreambuf_iterator<char>(in), {});
-        EXPECT_NE(said.find("the display was lost"), std::string::npos) << said;
+        const std::string said = said_in(errors);
+        const std::string name = std::filesystem::path(c.executable).filename().string();
+        EXPECT_EQ(said.rfind(name + ": the display was lost: ", 0), 0u) << said;
+        const std::string saved = name
+            + ": the display was lost with a picture on the easel: it is saved as "
+            + (disk / "RECOVR01.PIC").string() + "\n";
+        if (c.painted) {
+            EXPECT_NE(said.find(saved), std::string::npos) << said;
+            expect_the_stroke(disk / "RECOVR01.PIC");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_EQ(names_in(disk), std::vector<std::string> {});
+        }
     }
+    std::filesystem::remove(errors);
 }
 
 // The whole suite as a user goes through it in one window: two pictures painted and saved,
@@ -1278,27 +1369,161 @@ TEST_F(SuiteInWindowTest, ClosingTheWindowMidPictureLeavesTheRecoveryFile)
     const std::optional<int> code = suite.wait_for_exit(5s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
-    std::ifstream in(errors);
-    const std::string said { std::istreambuf_iterator<char>(in), {} };
+    const std::string said = said_in(errors);
     std::filesystem::remove(errors);
     EXPECT_EQ(said,
         "pictavel-suite: the window was closed with a picture on the easel: it is saved as "
             + (disk / "RECOVR01.PIC").string() + "\n");
-    PcPicture saved;
-    std::string error;
-    std::ifstream file(disk / "RECOVR01.PIC", std::ios::binary);
-    const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(file), {} };
-    ASSERT_TRUE(read_picture_file(bytes, saved, error)) << error;
-    int on_stroke = 0, elsewhere = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            if (picture_index(saved, x, y) == 0)
-                continue;
-            const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
-            (near ? on_stroke : elsewhere) += 1;
+    expect_the_stroke(disk / "RECOVR01.PIC");
+}
+
+// A hang-up, Ctrl+C, Ctrl+\ or kill ends the program as a closed window does, the picture
+// saved first, with the signal's own code (128 and its number) every time, however many of
+// them come; a hang-up ignored from the start (nohup) stays ignored; a fault is no request
+// to end and saves nothing.
+TEST_F(SuiteInWindowTest, AnEndSignalSavesThePictureFirstAndEndsWithItsOwnCode)
+{
+    struct Case {
+        const char* what;
+        const char* executable;
+        int signal;
+        bool burst = false; // the signal again every 5 ms until the program has ended
+        bool ignored_from_start = false;
+        int exit_code = 0;
+        const char* said = ""; // what happened, as the recovery's line tells it ("": nothing)
+    };
+    const Case cases[] = {
+        { "SIGHUP", PICTAVEL_PATH, SIGHUP, false, false, 129, "ended by SIGHUP" },
+        { "SIGINT, the launcher", PICTAVEL_SUITE_PATH, SIGINT, false, false, 130,
+            "ended by SIGINT" },
+        { "SIGQUIT", PICTAVEL_PATH, SIGQUIT, false, false, 131, "ended by SIGQUIT" },
+        { "SIGTERM", PICTAVEL_PATH, SIGTERM, false, false, 143, "ended by SIGTERM" },
+        { "SIGTERM every 5 ms", PICTAVEL_PATH, SIGTERM, true, false, 143, "ended by SIGTERM" },
+        { "SIGHUP under nohup, then the window closed", PICTAVEL_PATH, SIGHUP, false, true, 0,
+            "the window was closed" },
+        { "SIGSEGV", PICTAVEL_PATH, SIGSEGV, false, false, 128 + SIGSEGV, "" },
+    };
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(disk);
+        std::filesystem::create_directories(disk);
+        ChildSetup setup = own_home();
+        setup.limits.push_back({ RLIMIT_CORE, 0 });
+        if (c.ignored_from_start)
+            setup.ignored_signals.push_back(c.signal);
+        suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors, setup);
+        const pid_t pid = suite.pid;
+        ASSERT_TRUE(find_window());
+        click_the_title_and_draw_a_stroke();
+        xdotool("mousemove " + at(60, 40));
+        std::this_thread::sleep_for(300ms);
+        kill(pid, c.signal);
+        std::optional<int> code;
+        if (c.burst) {
+            const auto end = Clock::now() + 10s;
+            while (!code && Clock::now() < end) {
+                std::this_thread::sleep_for(5ms);
+                code = suite.wait_for_exit(0ms);
+                if (!code)
+                    kill(pid, c.signal);
+            }
+        } else if (c.ignored_from_start) {
+            EXPECT_FALSE(suite.wait_for_exit(1'500ms).has_value()) << "it went on";
+            ask_window_to_close();
         }
-    EXPECT_GE(on_stroke, 90) << "the stroke";
-    EXPECT_EQ(elsewhere, 0) << "no crosshair, nothing else";
+        if (!code)
+            code = suite.wait_for_exit(10s);
+        ASSERT_TRUE(code.has_value()) << "it did not end";
+        EXPECT_EQ(*code, c.exit_code);
+        const std::string said = said_in(errors);
+        if (*c.said) {
+            EXPECT_EQ(said,
+                std::filesystem::path(c.executable).filename().string() + ": " + c.said
+                    + " with a picture on the easel: it is saved as "
+                    + (disk / "RECOVR01.PIC").string() + "\n");
+            expect_the_stroke(disk / "RECOVR01.PIC");
+        } else {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(names_in(disk), std::vector<std::string> {});
+        }
+    }
+    std::filesystem::remove(errors);
+}
+
+// A disk folder that cannot take the picture at the end (removed meanwhile, or full) costs
+// no picture without a word: it goes into the state folder, and where no place takes it
+// the user is told so; either way the code says it is not where it was asked to be.
+TEST_F(SuiteInWindowTest, APictureTheDiskFolderCannotTakeIsSavedElsewhereOrSaidToBeLost)
+{
+    const std::filesystem::path state = home / "state" / "pictavel";
+    for (const bool removed : { true, false }) {
+        SCOPED_TRACE(removed ? "the disk folder removed" : "every file limited to no byte");
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(disk);
+        ChildSetup setup = own_home();
+        // The error output through a pipe, which no file size limit stops.
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        setup.errors_fd = pipe_fds[1];
+        if (!removed) {
+            setup.limits.push_back({ RLIMIT_FSIZE, 0 });
+            setup.ignored_signals.push_back(SIGXFSZ);
+        }
+        suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() }, -1, "", setup);
+        close(pipe_fds[1]);
+        ASSERT_TRUE(find_window());
+        click_the_title_and_draw_a_stroke();
+        xdotool("mousemove " + at(60, 40));
+        std::this_thread::sleep_for(300ms);
+        if (removed)
+            std::filesystem::remove_all(disk);
+        ask_window_to_close();
+        const std::optional<int> code = suite.wait_for_exit(10s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 73);
+        std::string said;
+        char buffer[4'096];
+        for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(n));
+        close(pipe_fds[0]);
+        const std::string opening = "pictavel: the window was closed with a picture on the easel";
+        EXPECT_EQ(said.rfind(opening, 0), 0u) << said;
+        if (removed) {
+            EXPECT_NE(said.find("it could not be saved in the disk folder ("), std::string::npos)
+                << said;
+            EXPECT_NE(said.find(": it is saved as " + (state / "RECOVR01.PIC").string() + "\n"),
+                std::string::npos)
+                << said;
+            expect_the_stroke(state / "RECOVR01.PIC");
+        } else {
+            EXPECT_NE(said.find(", and it could not be saved: " + (disk / "RECOVR01.PIC").string()),
+                std::string::npos)
+                << said;
+            EXPECT_NE(said.find((state / "RECOVR01.PIC").string()), std::string::npos) << said;
+            EXPECT_NE(said.find((home / "RECOVR01.PIC").string()), std::string::npos) << said;
+            EXPECT_EQ(names_in(disk), std::vector<std::string> {});
+            EXPECT_EQ(names_in(state), std::vector<std::string> {});
+        }
+    }
+}
+
+// A program thread that cannot be made (no memory for its stack) is out of memory, not an
+// internal error.
+TEST_F(SuiteInWindowTest, NoMemoryForTheProgramsThreadEndsWithTheCodeOfOutOfMemory)
+{
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
+    ChildSetup setup = own_home();
+    // Each thread's stack is as big as the main one may grow: 1 GB, in 600 MB of addresses.
+    setup.limits = { { RLIMIT_STACK, 1'000'000'000 }, { RLIMIT_AS, 600'000'000 } };
+    suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() }, -1, errors, setup);
+    const std::optional<int> code = suite.wait_for_exit(20s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 71);
+    const std::string said = said_in(errors);
+    std::filesystem::remove(errors);
+    EXPECT_EQ(said.rfind("pictavel: out of memory", 0), 0u) << said;
 }
 
 } // namespace
