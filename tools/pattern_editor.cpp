@@ -21,7 +21,6 @@ namespace {
 constexpr int16_t EDIT_GRID_RIGHT = EDIT_GRID_LEFT + 4 * EDIT_CELL_SIZE; // 189
 constexpr int16_t EDIT_GRID_BOTTOM = EDIT_GRID_TOP + 4 * EDIT_CELL_SIZE; // 167
 constexpr int16_t CELL_INSIDE = 12; // painted pixels of a cell, 2 in from its lines
-constexpr int16_t SWATCH_STRIP_BOTTOM = 199;
 
 // The first phase's texts that the second phase covers; the first phase draws them again.
 constexpr int PHASE_ONE_TEXTS = 2; // records 3 to 5: the two lines and the Esc line

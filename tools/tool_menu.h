@@ -44,7 +44,18 @@ enum ToolRow : uint8_t {
     ROW_SAVE_SCRATCH,
     TOOL_MENU_ROWS,
 };
-constexpr int TOOL_GRID_CELLS = 24;
+
+// The tool grid, rows 0 to 23 of tool_menu: 6 x 4 cells of 53 x 30 pixels from (1, 10), its
+// lines from the left edge to the right and from the top to the bottom.
+constexpr int TOOL_GRID_COLUMNS = 6;
+constexpr int TOOL_GRID_ROWS = 4;
+constexpr int TOOL_GRID_CELLS = TOOL_GRID_COLUMNS * TOOL_GRID_ROWS;
+constexpr int16_t TOOL_GRID_LEFT = 1;
+constexpr int16_t TOOL_GRID_TOP = 10;
+constexpr int16_t TOOL_CELL_WIDTH = 53;
+constexpr int16_t TOOL_CELL_HEIGHT = 30;
+constexpr int16_t TOOL_GRID_RIGHT = TOOL_GRID_LEFT + TOOL_GRID_COLUMNS * TOOL_CELL_WIDTH; // 319
+constexpr int16_t TOOL_GRID_BOTTOM = TOOL_GRID_TOP + TOOL_GRID_ROWS * TOOL_CELL_HEIGHT; // 130
 constexpr int TOOL_MENU_RECORDS = TOOL_MENU_ROWS + 1; // with the terminator
 
 extern const PanelRecord TOOL_MENU_ORIGINAL[TOOL_MENU_RECORDS];

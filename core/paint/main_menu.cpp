@@ -33,10 +33,10 @@ void draw_menu_grid()
     // menu_copy keeps the label as "Point "; the highlights add the 's'.
     tools.point_label[5] = ' ';
     select_pattern(3);
-    for (int16_t y = 10; y <= 130; y += 30)
-        hspan(1, y, 319);
-    for (int16_t x = 1; x <= 319; x += 53)
-        vspan(x, 10, 130);
+    for (int16_t y = TOOL_GRID_TOP; y <= TOOL_GRID_BOTTOM; y += TOOL_CELL_HEIGHT)
+        hspan(TOOL_GRID_LEFT, y, TOOL_GRID_RIGHT);
+    for (int16_t x = TOOL_GRID_LEFT; x <= TOOL_GRID_RIGHT; x += TOOL_CELL_WIDTH)
+        vspan(x, TOOL_GRID_TOP, TOOL_GRID_BOTTOM);
     for (int i = 0; i < TOOL_GRID_CELLS; ++i)
         tool_menu[i].draw(tool_menu[i]);
 }
