@@ -7,7 +7,7 @@
 #include "input/keyboard.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
-#include "show/show_menu.h"
+#include "show/show_layout.h"
 #include "ui/action_menu.h"
 #include "ui/confirmation.h"
 #include "ui/strings.h"

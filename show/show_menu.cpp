@@ -7,6 +7,7 @@
 #include "input/keyboard.h"
 #include "input/pointer.h"
 #include "show/run_show.h"
+#include "show/show_layout.h"
 #include "show/show_list.h"
 #include "ui/action_menu.h"
 #include "ui/confirmation.h"
