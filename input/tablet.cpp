@@ -34,6 +34,17 @@ constexpr int16_t LEARNED_MINIMUM_START = 32'767;
 
 constexpr uint8_t ESC = 0x1B;
 
+// A calibration or filter value as it is kept, in signed 16 bits: the low 16 bits of the
+// result worked out in int, so that a count past 32,767 wraps negative as the 16-bit
+// arithmetic of the tablet's reading does (the readings of a working tablet stay far below).
+constexpr int16_t signed_16(int value) { return int16_t(value); }
+static_assert(signed_16(32'768) == -32'768 && signed_16(-500) == -500);
+
+// The ticks since timer channel 2 started counting down from 65,536 (written as 0) to
+// `latched`: 0 minus the count in 16 bits, which wraps the start's 65,536 to 0.
+constexpr uint16_t ticks_since_start(uint16_t latched) { return uint16_t(0 - latched); }
+static_assert(ticks_since_start(0xFFFF) == 1 && ticks_since_start(0) == 0);
+
 // The starting values that depend on the program and on the screen size.
 void set_starting_calibration(AxisCalibration& axis, int16_t max)
 {
@@ -46,7 +57,7 @@ void set_starting_calibration(AxisCalibration& axis, int16_t max)
             .divisor = 0 };
         return;
     }
-    axis.divisor = int16_t((axis.span * axis.factor) / max);
+    axis.divisor = signed_16((axis.span * axis.factor) / max);
 }
 
 // Widens the range to take in `raw` and works out margin, span, factor and divisor again.
@@ -55,32 +66,32 @@ void widen(AxisCalibration& axis, int raw, int16_t max)
     if (raw >= axis.minimum && raw <= axis.maximum)
         return;
     if (raw < axis.minimum)
-        axis.minimum = int16_t(raw);
+        axis.minimum = signed_16(raw);
     else
-        axis.maximum = int16_t(raw);
-    int range = int16_t(axis.maximum - axis.minimum);
+        axis.maximum = signed_16(raw);
+    int range = signed_16(axis.maximum - axis.minimum);
     int margin = range / 66;
-    int span = int16_t(range - 2 * margin);
+    int span = signed_16(range - 2 * margin);
     if (span == 0)
         span = 1;
     int factor = 32'767 / span;
-    int divisor = int16_t(span * factor) / max;
+    int divisor = signed_16(span * factor) / max;
     if (divisor == 0)
         divisor = 1;
-    axis.margin = int16_t(margin);
-    axis.span = int16_t(span);
-    axis.factor = int16_t(factor);
-    axis.divisor = int16_t(divisor);
+    axis.margin = signed_16(margin);
+    axis.span = signed_16(span);
+    axis.factor = signed_16(factor);
+    axis.divisor = signed_16(divisor);
 }
 
 int scale(const AxisCalibration& axis, int raw, int16_t max)
 {
-    int v = int16_t(raw - axis.minimum - axis.margin);
+    int v = signed_16(raw - axis.minimum - axis.margin);
     if (v < 0)
         v = 0;
     if (v > axis.span)
         v = axis.span;
-    int scaled = int16_t(v * axis.factor) / axis.divisor;
+    int scaled = signed_16(v * axis.factor) / axis.divisor;
     return scaled > max ? max : scaled;
 }
 
@@ -93,8 +104,8 @@ int16_t average_in(AxisCalibration& axis, int reading)
     int sum = reading + axis.accepted[0] + axis.accepted[1] + axis.accepted[2];
     axis.accepted[0] = axis.accepted[1];
     axis.accepted[1] = axis.accepted[2];
-    axis.accepted[2] = int16_t(reading);
-    return int16_t(sum / 4);
+    axis.accepted[2] = signed_16(reading);
+    return signed_16(sum / 4);
 }
 
 } // namespace
@@ -129,7 +140,7 @@ uint16_t read_axis(uint16_t n)
         if (!raster.interrupt_seen)
             break;
     }
-    uint16_t elapsed = uint16_t(0 - latched);
+    uint16_t elapsed = ticks_since_start(latched);
     pc::port_out(pc::SYSTEM_PORT, saved);
     pc::port_out(pc::TIMER_CONTROL_PORT, TIMER_2_SQUARE_WAVE);
     pc::port_out(pc::TIMER_2_PORT, uint8_t(BEEP_COUNT & 0xFF));
@@ -159,8 +170,8 @@ void read_tablet()
     int y = scale(tablet.axis_y, ry, video.max_y);
     bool jump = distance(x, tablet.axis_x.last) >= JUMP_LIMIT
         || distance(y, tablet.axis_y.last) >= JUMP_LIMIT;
-    tablet.axis_x.last = int16_t(x);
-    tablet.axis_y.last = int16_t(y);
+    tablet.axis_x.last = signed_16(x);
+    tablet.axis_y.last = signed_16(y);
     if (jump)
         return; // lifted or put down elsewhere: the pointer stays until the readings settle
     tablet.tablet_x = average_in(tablet.axis_x, x);
