@@ -2,6 +2,14 @@
 // faults on demand.
 #include "machine/disk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -75,10 +83,9 @@ constexpr std::string_view DEVICE_NAMES[] = {
     }
 
     // DOS packed date and time of a host file's last change (UTC; DOS dates start in 1980).
-    void pack_time(std::filesystem::file_time_type when, uint16_t& time, uint16_t& date)
+    void pack_time(std::chrono::sys_seconds seconds, uint16_t& time, uint16_t& date)
     {
         using namespace std::chrono;
-        auto seconds = floor<std::chrono::seconds>(file_clock::to_sys(when));
         auto day = floor<days>(seconds);
         year_month_day ymd { day };
         int year = int(ymd.year());
@@ -93,11 +100,196 @@ constexpr std::string_view DEVICE_NAMES[] = {
         date = uint16_t(((year - 1980) << 9) | (unsigned(ymd.month()) << 5) | unsigned(ymd.day()));
     }
 
-    // A directory entry DOS may see: a regular file, not a link to one.
-    bool is_plain_file(const std::filesystem::directory_entry& entry)
+    // What a search reports of a listed file besides its name, read from the host the first
+    // time the file is reported or looked up in a listing.
+    struct FileDetails {
+        bool known = false;
+        bool gone = false; // no longer there, or no longer a plain file
+        uint32_t size_bytes = 0;
+        uint16_t time = 0, date = 0;
+        bool read_only = false;
+    };
+
+    // The folder's status as far as a change of its names shows in it: a file added, removed
+    // or renamed changes its modification and change times (to the file system's clock
+    // tick), a folder put in its place its inode.
+    struct FolderStatus {
+        bool found = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+        int64_t size_bytes = 0;
+        bool operator==(const FolderStatus&) const = default;
+    };
+
+    // The disk folder's listing with the details read so far, and the watch that tells when
+    // it has to be taken anew: an inotify watch on the folder (where the host has one)
+    // reports every change of a name, a file's contents or its permissions as it happens.
+    struct DiskFolder {
+        std::filesystem::path dir;
+        bool taken = false; // `listing` holds the folder as it was at `status`
+        DiskListing listing;
+        std::vector<FileDetails> details; // one for each of listing.files
+        FolderStatus status;
+        uint32_t generation = 0;
+        int watch_fd = -1;
+        bool watching = false; // the watch is on `dir` and no event has been lost
+    };
+
+    DiskFolder folder;
+    bool watch_allowed = true; // for tests: the unwatched way (machine.h)
+
+    FolderStatus folder_status(const std::filesystem::path& dir)
     {
-        std::error_code ec;
-        return entry.symlink_status(ec).type() == std::filesystem::file_type::regular;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0)
+            return {};
+        return { true, st.st_dev, st.st_ino, int64_t(st.st_mtim.tv_sec),
+            int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec),
+            int64_t(st.st_size) };
+    }
+
+    // Reads every event the watch has queued. True when there was one: something in the
+    // folder has changed since the last call. An event that ends the watch (the folder
+    // deleted or moved away) or a queue that overflowed leaves the folder unwatched until
+    // its next listing sets the watch again.
+    bool watch_events()
+    {
+#if defined(__linux__)
+        if (folder.watch_fd < 0)
+            return false;
+        bool any = false;
+        alignas(inotify_event) char buffer[4'096];
+        for (;;) {
+            const ssize_t n = ::read(folder.watch_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return any;
+            any = true;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF))
+                    folder.watching = false;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+#else
+        return false;
+#endif
+    }
+
+    // Puts the watch on the folder unless it is there. A host without inotify, or out of
+    // watches, leaves the folder unwatched: then every fresh listing reads it anew.
+    void watch_folder()
+    {
+#if defined(__linux__)
+        if (folder.watching || !watch_allowed)
+            return;
+        if (folder.watch_fd < 0)
+            folder.watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (folder.watch_fd < 0)
+            return;
+        constexpr uint32_t CHANGES = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY
+            | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        folder.watching = ::inotify_add_watch(folder.watch_fd, folder.dir.c_str(), CHANGES) >= 0;
+#endif
+    }
+
+    void end_watch()
+    {
+        if (folder.watch_fd >= 0)
+            ::close(folder.watch_fd);
+        folder.watch_fd = -1;
+        folder.watching = false;
+    }
+
+    // One pass over the names of `dir`. A name whose entry does not say what it is (some file
+    // systems leave that to a status call) is asked once; no file's details are read.
+    DiskListing read_listing(const std::filesystem::path& dir)
+    {
+        struct Found {
+            DosName name;
+            std::string host_name;
+            bool file = false;
+        };
+        std::vector<Found> found;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (const dirent* entry = ::readdir(d)) {
+                Found f { {}, entry->d_name, false };
+                if (!dos_name_of_host_file(f.host_name, f.name))
+                    continue;
+                if (entry->d_type == DT_UNKNOWN) {
+                    struct stat st;
+                    if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    f.file = S_ISREG(st.st_mode);
+                } else {
+                    f.file = entry->d_type == DT_REG;
+                }
+                found.push_back(std::move(f));
+            }
+            ::closedir(d);
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
+        });
+        DiskListing listing;
+        for (Found& f : found) {
+            if (!f.file) {
+                listing.others.push_back(f.name);
+            } else if (!listing.files.empty() && listing.files.back().name == f.name) {
+                // Another host file for the same DOS name: the name stays with the first, which
+                // can then only be read, so that no delete or save lets this one take its place.
+                listing.files.back().shared = true;
+            } else {
+                listing.files.push_back({ f.name, std::move(f.host_name), false });
+            }
+        }
+        return listing;
+    }
+
+    // The watch first, then the folder's status, then its names: a change in between shows
+    // at the next call, never goes unseen.
+    void take_listing()
+    {
+        watch_folder();
+        watch_events();
+        folder.status = folder_status(folder.dir);
+        folder.listing = read_listing(folder.dir);
+        folder.listing.generation = ++folder.generation;
+        folder.details.assign(folder.listing.files.size(), FileDetails {});
+        folder.taken = true;
+    }
+
+    FileDetails read_details(const std::filesystem::path& dir, const ListedFile& file)
+    {
+        struct stat st;
+        if (::lstat((dir / file.host_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return { .known = true, .gone = true };
+        FileDetails d { .known = true };
+        d.size_bytes = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
+        pack_time(
+            std::chrono::sys_seconds(std::chrono::seconds(st.st_mtim.tv_sec)), d.time, d.date);
+        d.read_only = file.shared || (st.st_mode & S_IWUSR) == 0;
+        return d;
+    }
+
+    // What a search or a lookup reports of a listed file; false when it has gone.
+    bool entry_of(const std::filesystem::path& dir, const ListedFile& file, const FileDetails& d,
+        DiskEntry& out)
+    {
+        if (d.gone)
+            return false;
+        out = { file.name, dir / file.host_name, d.size_bytes, d.time, d.date, d.read_only };
+        return true;
+    }
+
+    // The file of `listing` with that DOS name, or the end of its files.
+    size_t listed_index(const DiskListing& listing, const DosName& name)
+    {
+        auto it = std::lower_bound(listing.files.begin(), listing.files.end(), name,
+            [](const ListedFile& f, const DosName& n) { return f.name < n; });
+        return it != listing.files.end() && it->name == name ? size_t(it - listing.files.begin())
+                                                             : listing.files.size();
     }
 
 } // namespace
@@ -181,70 +373,58 @@ bool dos_name_matches(const DosName& pattern, const DosName& name)
     return true;
 }
 
-std::vector<DiskEntry> disk_list(const std::filesystem::path& dir)
+const DiskListing& disk_listing(ListingUse use)
 {
-    struct Found {
-        DosName name;
-        std::string host_name;
-        std::filesystem::directory_entry entry;
-    };
-    std::vector<Found> found;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_plain_file(*it))
-            continue;
-        Found f { {}, it->path().filename().string(), *it };
-        if (dos_name_of_host_file(f.host_name, f.name))
-            found.push_back(std::move(f));
+    if (folder.taken) {
+        // A watched folder tells every change made on this host; its status is asked too at
+        // a search's start and a lookup, for a folder shared over a network, which another
+        // host can change without an event here.
+        const bool watched = folder.watching;
+        const bool events = watch_events();
+        if (!events && watched && use == ListingUse::GOING_ON)
+            return folder.listing;
+        if (!events && (watched || use == ListingUse::GOING_ON)
+            && folder_status(folder.dir) == folder.status)
+            return folder.listing;
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
-    });
-    std::vector<DiskEntry> entries;
-    for (const Found& f : found) {
-        if (!entries.empty() && entries.back().name == f.name) {
-            // Another host file for the same DOS name: the name stays with the first, which
-            // can then only be read, so that no delete or save lets this one take its place.
-            entries.back().read_only = true;
-            continue;
-        }
-        DiskEntry e;
-        e.name = f.name;
-        e.path = f.entry.path();
-        uint64_t size = f.entry.file_size(ec);
-        e.size_bytes = ec ? 0 : uint32_t(std::min<uint64_t>(size, UINT32_MAX));
-        auto when = f.entry.last_write_time(ec);
-        if (!ec)
-            pack_time(when, e.time, e.date);
-        auto perms = f.entry.status(ec).permissions();
-        e.read_only
-            = !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
-        entries.push_back(std::move(e));
-    }
-    return entries;
+    take_listing();
+    return folder.listing;
+}
+
+size_t disk_listing_after(const DiskListing& listing, const DosName& name)
+{
+    auto it = std::upper_bound(listing.files.begin(), listing.files.end(), name,
+        [](const DosName& n, const ListedFile& f) { return n < f.name; });
+    return size_t(it - listing.files.begin());
+}
+
+bool disk_listed_entry(size_t index, DiskEntry& out)
+{
+    if (index >= folder.listing.files.size())
+        return false;
+    FileDetails& d = folder.details[index];
+    if (!d.known)
+        d = read_details(folder.dir, folder.listing.files[index]);
+    return entry_of(folder.dir, folder.listing.files[index], d, out);
 }
 
 bool disk_find(const std::filesystem::path& dir, const DosName& name, DiskEntry& out)
 {
-    for (DiskEntry& e : disk_list(dir))
-        if (e.name == name) {
-            out = std::move(e);
-            return true;
-        }
-    return false;
+    if (dir == folder.dir)
+        return disk_listed_entry(listed_index(disk_listing(ListingUse::FRESH), name), out);
+    const DiskListing listing = read_listing(dir);
+    const size_t index = listed_index(listing, name);
+    if (index == listing.files.size())
+        return false;
+    return entry_of(dir, listing.files[index], read_details(dir, listing.files[index]), out);
 }
 
 bool disk_name_taken_by_other(const std::filesystem::path& dir, const DosName& name)
 {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (is_plain_file(*it))
-            continue;
-        DosName other;
-        if (dos_name_of_host_file(it->path().filename().string(), other) && other == name)
-            return true;
-    }
-    return false;
+    auto taken = [&](const DiskListing& listing) {
+        return std::binary_search(listing.others.begin(), listing.others.end(), name);
+    };
+    return dir == folder.dir ? taken(disk_listing(ListingUse::FRESH)) : taken(read_listing(dir));
 }
 
 DiskFault disk_take_fault(bool writing)
@@ -274,7 +454,13 @@ uint64_t disk_take_room(uint64_t want_bytes)
     return n;
 }
 
-void disk_reset() { disk_faults = {}; }
+void disk_reset(const std::filesystem::path& dir)
+{
+    disk_faults = {};
+    end_watch();
+    folder = {};
+    folder.dir = dir;
+}
 
 namespace {
 
@@ -305,6 +491,13 @@ void disk_set_error(uint16_t dos_error, int32_t count, uint32_t after)
 }
 
 uint64_t disk_operations() { return disk_faults.operations; }
+
+void disk_watch_folder(bool on)
+{
+    watch_allowed = on;
+    end_watch();
+    folder.taken = false;
+}
 
 void disk_set_full_after(uint64_t bytes) { disk_faults.room_bytes = bytes; }
 

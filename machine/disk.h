@@ -73,14 +73,51 @@ struct DiskEntry {
     bool read_only = false; // the host file may not be written, or shares its DOS name
 };
 
-// The regular files of `dir` that DOS can see, ordered by name. When two host files give
-// the same DOS name ("UPPER.PIC" and "upper.pic"), the one whose host name sorts first
-// (the name in capitals, where there is one) stands for it, read-only: a DOS name stands
-// for one host file, and deleting or replacing it would let the next one take its place.
-// Symbolic links and folders are not seen.
-std::vector<DiskEntry> disk_list(const std::filesystem::path& dir);
+// ---- the folder's listing ----------------------------------------------------------------
 
-// The file of `dir` with that DOS name; false when there is none.
+// One DOS name of the folder, with the host file that stands for it.
+struct ListedFile {
+    DosName name;
+    std::string host_name;
+    bool shared = false; // other host files have this DOS name too: it may only be read
+};
+
+// The folder as DOS sees it, taken in one pass over its names: the regular files DOS can
+// see, ordered by name, and the names that something else (a folder, a link) holds, which
+// no file may take. When two host files give the same DOS name ("UPPER.PIC" and
+// "upper.pic"), the one whose host name sorts first (the name in capitals, where there is
+// one) stands for it, read-only: deleting or replacing it would let the next one take its
+// place. Symbolic links and folders are not files to DOS.
+struct DiskListing {
+    std::vector<ListedFile> files;
+    std::vector<DosName> others; // in name order
+    uint32_t generation = 0; // a new number each time the folder is taken anew
+};
+
+// When the listing of the disk folder may be kept from an earlier call. The folder is
+// watched for changes (an inotify watch where the host has one) and its own status is
+// compared: a change made by the machine or from outside is seen at the next call.
+//   FRESH      taken anew unless the watch shows that nothing has changed since: a
+//              search's start and every lookup of a name
+//   GOING_ON   kept unless the watch or the folder's status shows a change: a search going
+//              on, which may miss a file added in the same instant, as a host directory
+//              read may
+enum class ListingUse : uint8_t { FRESH, GOING_ON };
+
+// The listing of the disk folder, kept between calls as `use` allows.
+const DiskListing& disk_listing(ListingUse use);
+
+// The first file of the listing whose name comes after `name`: where a search that last
+// reported `name` goes on.
+size_t disk_listing_after(const DiskListing& listing, const DosName& name);
+
+// What a search reports for file `index` of the disk folder's listing: its host path, size,
+// time and whether it is read-only, read from the host once per listing. False when the
+// file has gone, or is no longer a plain file.
+bool disk_listed_entry(size_t index, DiskEntry& out);
+
+// The file of `dir` with that DOS name; false when there is none. The disk folder's lookups
+// go through its listing; any other folder (the read-only fallback) is read afresh.
 bool disk_find(const std::filesystem::path& dir, const DosName& name, DiskEntry& out);
 
 // True when something that is not a file DOS may see (a folder, a link) has exactly that
@@ -105,7 +142,7 @@ DiskFault disk_take_fault(bool writing);
 // How many of `want_bytes` fit on the disk before it is full; the room shrinks by that much.
 uint64_t disk_take_room(uint64_t want_bytes);
 
-// Power-on: no faults, room without end.
-void disk_reset();
+// Power-on with `folder` as the disk: no faults, room without end, no listing kept yet.
+void disk_reset(const std::filesystem::path& folder);
 
 } // namespace pc

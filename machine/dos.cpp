@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -53,11 +54,16 @@ namespace {
     //   0      drive (1 = A:), 0 when no search has been started in this area
     //   1-11   the pattern in directory form
     //   12     the search attribute
-    //   13-14  the directory position to go on from
+    //   13-14  the position in the folder's listing to go on from
+    //   15-18  the generation of the listing that position is in (0: none)
+    //   19     1 once the search has reported a name: the one it left at byte 30
     constexpr size_t DTA_SEARCH_DRIVE = 0;
     constexpr size_t DTA_SEARCH_PATTERN = 1;
     constexpr size_t DTA_SEARCH_ATTRIBUTE = 12;
     constexpr size_t DTA_SEARCH_POSITION = 13;
+    constexpr size_t DTA_SEARCH_GENERATION = 15;
+    constexpr size_t DTA_SEARCH_REPORTED = 19;
+    constexpr size_t POSITION_MAX = 0xFFFF;
 
     struct DosFile {
         bool open = false;
@@ -436,35 +442,68 @@ namespace {
         p[0] = uint8_t(v & 0xFF);
         p[1] = uint8_t(v >> 8);
     }
+    uint16_t get_u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+    void put_u32(uint8_t* p, uint32_t v)
+    {
+        put_u16(p, uint16_t(v & 0xFFFF));
+        put_u16(p + 2, uint16_t(v >> 16));
+    }
+    uint32_t get_u32(const uint8_t* p) { return get_u16(p) | (uint32_t(get_u16(p + 2)) << 16); }
 
-    // Goes on with the search kept in the transfer area, from its stored position.
-    void find_from_area(Registers& r)
+    // Where the search kept in `area` goes on in `listing`. A listing read anew since the
+    // search's last call holds the folder as it is now: the search goes on after the name it
+    // reported last, so that no name is given twice or skipped, whatever came or went.
+    size_t search_position(const uint8_t* area, const DiskListing& listing)
+    {
+        const size_t position = get_u16(area + DTA_SEARCH_POSITION);
+        if (get_u32(area + DTA_SEARCH_GENERATION) == listing.generation)
+            return position;
+        if (!area[DTA_SEARCH_REPORTED])
+            return 0; // nothing reported: nothing before it matched either
+        DosName last;
+        if (dos_parse_name(area + DTA_NAME, DTA_BYTES - DTA_NAME, false, last) == 0)
+            return disk_listing_after(listing, last);
+        return std::min(position, listing.files.size()); // the program wrote over the name
+    }
+
+    // Remembers where the search goes on. A position the field cannot hold leaves no
+    // generation, so that the next call finds its place by the name reported.
+    void keep_position(uint8_t* area, const DiskListing& listing, size_t position)
+    {
+        const bool fits = position <= POSITION_MAX;
+        put_u16(area + DTA_SEARCH_POSITION, uint16_t(std::min(position, POSITION_MAX)));
+        put_u32(area + DTA_SEARCH_GENERATION, fits ? listing.generation : 0);
+    }
+
+    // Goes on with the search kept in the transfer area: the next file of the listing that
+    // matches its pattern and is still there.
+    void find_from_area(Registers& r, ListingUse use)
     {
         uint8_t* area = dos.transfer_area;
         DosName pattern;
         for (size_t i = 0; i < 11; ++i)
             pattern.fcb[i] = char(area[DTA_SEARCH_PATTERN + i]);
-        size_t position = size_t(area[DTA_SEARCH_POSITION] | (area[DTA_SEARCH_POSITION + 1] << 8));
-        std::vector<DiskEntry> entries = disk_list(dos.disk_dir);
-        for (size_t i = position; i < entries.size(); ++i) {
-            const DiskEntry& e = entries[i];
-            if (!dos_name_matches(pattern, e.name))
+        const DiskListing& listing = disk_listing(use);
+        for (size_t i = search_position(area, listing); i < listing.files.size(); ++i) {
+            DiskEntry e;
+            if (!dos_name_matches(pattern, listing.files[i].name) || !disk_listed_entry(i, e))
                 continue;
-            put_u16(area + DTA_SEARCH_POSITION, uint16_t(i + 1));
+            keep_position(area, listing, i + 1);
+            area[DTA_SEARCH_REPORTED] = 1;
             area[DTA_ATTRIBUTE] = e.read_only ? 0x21 : 0x20; // archive, and read-only
             put_u16(area + DTA_TIME, e.time);
             put_u16(area + DTA_DATE, e.date);
-            put_u16(area + DTA_SIZE, uint16_t(e.size_bytes & 0xFFFF));
-            put_u16(area + DTA_SIZE + 2, uint16_t(e.size_bytes >> 16));
+            put_u32(area + DTA_SIZE, e.size_bytes);
             std::string text = dos_name_text(e.name);
             for (size_t j = 0; j < DTA_BYTES - DTA_NAME; ++j)
                 area[DTA_NAME + j] = j < text.size() ? uint8_t(text[j]) : 0;
             return succeed(r, 0);
         }
-        put_u16(area + DTA_SEARCH_POSITION, uint16_t(std::min<size_t>(entries.size(), 0xFFFF)));
+        keep_position(area, listing, listing.files.size());
         fail(r, DOS_NO_MORE_FILES);
     }
 
+    // Function 4Eh: a search from the first name of the folder as it is now.
     void dos_find_first(Registers& r)
     {
         DosName pattern;
@@ -480,16 +519,19 @@ namespace {
             area[DTA_SEARCH_PATTERN + i] = uint8_t(pattern.fcb[i]);
         area[DTA_SEARCH_ATTRIBUTE] = uint8_t(r.cx);
         put_u16(area + DTA_SEARCH_POSITION, 0);
-        find_from_area(r);
+        put_u32(area + DTA_SEARCH_GENERATION, 0);
+        area[DTA_SEARCH_REPORTED] = 0;
+        find_from_area(r, ListingUse::FRESH);
     }
 
+    // Function 4Fh: the search in the transfer area goes on.
     void dos_find_next(Registers& r)
     {
         if (!dos.transfer_area || dos.transfer_area[DTA_SEARCH_DRIVE] != 1)
             return fail(r, DOS_NO_MORE_FILES);
         if (!disk_operation(r, false, AREA_DIRECTORY))
             return;
-        find_from_area(r);
+        find_from_area(r, ListingUse::GOING_ON);
     }
 
     // Function 2Ch: the BIOS count of 18.2 Hz ticks since midnight as a time of day.
@@ -609,7 +651,7 @@ void dos_reset(const MachineConfig& config)
     dos.put_away_deleted = config.put_away_deleted;
     // Two machines writing into one folder must not pick each other's temporary names.
     dos.temp_salt = std::random_device {}();
-    disk_reset();
+    disk_reset(dos.disk_dir);
     remove_stale_temps();
     set_vector(0x20, { .routine = dos_terminate_service });
     set_vector(0x21, { .routine = dos_service });

@@ -82,6 +82,11 @@ bool session_end_requested();
 // counting the reads whose answer is known: the way to show that both give the same run.
 void port_wait_by_single_reads(bool on);
 
+// With `on` false the disk folder goes unwatched, as on a host without inotify (the
+// browser's): every search's start and every lookup of a name read the folder anew, and a
+// search going on trusts the folder's own status. True again from the next listing on.
+void disk_watch_folder(bool on);
+
 // What a trace hook is told, as it happens: every interrupt taken (`value` the IRQ), every
 // port write, and every port_wait's answer (`value` its mask, `count` its answer), each with
 // the tick of the clock then. Two runs that tell the same trace ran alike tick for tick.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -409,6 +410,155 @@ TEST_F(DosTest, HostNamesDifferingInCaseAreOneReadOnlyFileToDos)
 
     EXPECT_FALSE(remove("ONE.PIC").carry) << "a name of its own is deleted as ever";
     EXPECT_FALSE(fs::exists(disk / "ONE.PIC"));
+}
+
+// ---- a search while the folder changes ---------------------------------------------------
+
+// Random changes from outside between the calls of searches: pictures added, removed and
+// renamed (under names in any case), rewritten to other sizes, and files of another
+// extension coming and going. Every search reports names in order, none twice, none that
+// is gone, each with its size as it is; none that is there from the search's start to its
+// end is missed; and each search's start sees every change made before it. A watched folder
+// is seen as it stands at every call; unwatched (as in the browser) a search going on may
+// miss a name added in the same instant, as a host's own directory read may.
+TEST_F(DosTest, SearchStaysRightWhileTheFolderChangesFromOutside)
+{
+    struct Unwatched {
+        ~Unwatched() { pc::disk_watch_folder(true); }
+    } restore;
+    for (const bool watched : { true, false }) {
+        SCOPED_TRACE(watched ? "watched" : "unwatched");
+        fs::remove_all(disk);
+        fs::create_directories(disk);
+        pc::disk_watch_folder(watched);
+        std::mt19937 random(watched ? 11 : 12);
+        auto chance = [&](int percent) { return int(random() % 100) < percent; };
+
+        // The pictures as DOS names with their host names and sizes.
+        struct HostFile {
+            std::string host_name;
+            uint32_t size = 0;
+        };
+        std::map<std::string, HostFile> pictures;
+        auto pool_name = [&](bool present) {
+            std::vector<std::string> names;
+            for (int i = 0; i < 60; ++i) {
+                const std::string name = "F" + std::to_string(10 + i) + ".PIC";
+                if (pictures.count(name) == (present ? 1u : 0u))
+                    names.push_back(name);
+            }
+            return names.empty() ? std::string() : names[random() % names.size()];
+        };
+        auto any_case = [&](std::string name) {
+            for (char& c : name)
+                if (chance(50))
+                    c = char(std::tolower(c));
+            return name;
+        };
+        auto write_picture = [&](const std::string& name) {
+            HostFile& f = pictures[name];
+            if (f.host_name.empty())
+                f.host_name = any_case(name);
+            f.size = uint32_t(1 + random() % 500);
+            write_host(disk / f.host_name, std::string(f.size, 'p'));
+        };
+        std::set<std::string> touched; // names that came or went during the search
+        auto change_from_outside = [&] {
+            const int what = int(random() % 5);
+            const std::string present = pool_name(true), absent = pool_name(false);
+            if (what == 0 && !absent.empty()) {
+                write_picture(absent);
+                touched.insert(absent);
+            } else if (what == 1 && !present.empty()) {
+                fs::remove(disk / pictures[present].host_name);
+                pictures.erase(present);
+                touched.insert(present);
+            } else if (what == 2 && !present.empty() && !absent.empty()) {
+                HostFile f = pictures[present];
+                pictures.erase(present);
+                pictures[absent] = { any_case(absent), f.size };
+                fs::rename(disk / f.host_name, disk / pictures[absent].host_name);
+                touched.insert(present);
+                touched.insert(absent);
+            } else if (what == 3 && !present.empty()) {
+                write_picture(present);
+            } else {
+                const fs::path other = disk / (chance(50) ? "notes.txt" : "F30.TXT");
+                if (fs::exists(other))
+                    fs::remove(other);
+                else
+                    write_host(other, "not a picture");
+            }
+        };
+        for (int i = 0; i < 25; ++i)
+            write_picture(pool_name(false));
+
+        pc::Registers set_area;
+        set_area.set_ah(0x1A);
+        set_area.pointer = transfer_area.data();
+        call(set_area);
+        auto reported_size = [&] {
+            return uint32_t(transfer_area[26] | transfer_area[27] << 8 | transfer_area[28] << 16
+                | transfer_area[29] << 24);
+        };
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE("search " + std::to_string(round));
+            // Two searches in four run with no change while they run, each after a picture
+            // alone was rewritten: a change that leaves the folder's own status as it was,
+            // to a picture the search before reported.
+            const bool quiet = round % 4 < 2;
+            if (quiet && !pictures.empty())
+                write_picture(pool_name(true));
+            for (int n = quiet ? 0 : int(random() % 4); n > 0; --n)
+                change_from_outside();
+            touched.clear();
+            const std::map<std::string, HostFile> at_start = pictures;
+            std::vector<std::string> names;
+            Result r = named(0x4E, "*.PIC");
+            while (!r.carry) {
+                const std::string name(
+                    reinterpret_cast<const char*>(transfer_area.data() + pc::DTA_NAME));
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(pictures.count(name)) << "a name that is not there";
+                EXPECT_EQ(reported_size(), pictures[name].size);
+                if (!names.empty()) {
+                    ASSERT_LT(names.back(), name) << "names in order, none twice";
+                }
+                if (watched || names.empty()) {
+                    auto next
+                        = names.empty() ? pictures.begin() : pictures.upper_bound(names.back());
+                    ASSERT_NE(next, pictures.end());
+                    EXPECT_EQ(name, next->first) << "the next name as the folder stands";
+                }
+                names.push_back(name);
+                if (!quiet)
+                    for (int n = int(random() % 3); n > 0; --n)
+                        change_from_outside();
+                pc::Registers next;
+                next.set_ah(0x4F);
+                r = call(next);
+            }
+            EXPECT_EQ(r.ax, 18);
+            if (pictures.empty())
+                continue;
+            if (watched || quiet) {
+                EXPECT_GE(names.size() ? names.back() : "", pictures.rbegin()->first)
+                    << "no name after the last one reported";
+            }
+            for (const auto& [name, file] : at_start) {
+                if (!touched.count(name) && pictures.count(name)) {
+                    EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end())
+                        << name << " was there all along";
+                }
+            }
+            if (quiet) {
+                std::vector<std::string> all;
+                for (const auto& [name, file] : pictures)
+                    all.push_back(name);
+                EXPECT_EQ(names, all);
+            }
+        }
+    }
 }
 
 // ---- names that must not reach outside the disk ------------------------------------------

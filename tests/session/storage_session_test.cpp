@@ -2,6 +2,7 @@
 // loading by name and from the index, deleting, every disk failure with its message, the
 // scratch picture keys, and the earlier picture of a name surviving every failed save.
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -280,6 +281,45 @@ TEST_F(StorageSessionTest, ThirteenPicturesShowTwelveNamesThenTheThirteenthAlone
     key("I", 600);
     touch(150, 193);
     EXPECT_EQ(program.menu_shown, 0);
+}
+
+// A folder of 10,000 pictures pages through every name in order, twelve a page, with the
+// Continue line on every page but the last, and a name of the last page loads when touched.
+TEST_F(StorageSessionTest, TheIndexOfTenThousandPicturesShowsEveryNameInOrder)
+{
+    constexpr int COUNT = 10'000;
+    const Bytes one = independent::write_file(
+        1, 9, 160, 200, [](int, int) { return 0x55; }, standard_palette, { 0, 0, 0, 0 });
+    auto name_of = [](int n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "P%05d", n);
+        return std::string(name);
+    };
+    for (int n = 0; n < COUNT; ++n) {
+        std::ofstream out(disk / (name_of(n) + ".PIC"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(one.data()), std::streamsize(one.size()));
+    }
+    start_to_menu();
+    store("I");
+    const int pages = (COUNT + 11) / 12;
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        for (int cell = 0; cell < 12; ++cell) {
+            const int n = 12 * page + cell;
+            const int x = 79 * (cell % 4), y = 128 + 10 * (cell / 4);
+            if (n < COUNT) {
+                ASSERT_TRUE(shows(x, y, name_of(n), 3)) << name_of(n);
+            } else {
+                EXPECT_EQ(count_pixels(x, y, x + 78, y + 9, 0), 79 * 10) << "an empty cell";
+            }
+        }
+        EXPECT_EQ(shows(60, 113, "C)   Continue Index", 1), page + 1 < pages);
+        if (page + 1 < pages)
+            key("c", 20);
+    }
+    touch(79 * 3 + 20, 128 + 4); // P09999, the fourth name of the last page
+    EXPECT_EQ(program.menu_shown, 0) << "the picture is up";
+    EXPECT_EQ(pixel(100, 100), 5);
 }
 
 TEST_F(StorageSessionTest, ATabletButtonDuringTheNameCancelsIt)
