@@ -1,21 +1,21 @@
 // The conversions between the suite's pictures and PNG files. The .PIC side is the system's
 // own codec over memory, so what is read is what the programs read and what is written is
-// what Save Picture writes. Every kind of PNG is read with libpng; the 4-bit indexed pictures
-// are written with the suite's own encoder (host/png_file.h), as every PNG of the suite is.
+// what Save Picture writes. The 4-bit indexed pictures are written with the suite's own
+// encoder (host/png_file.h), as every PNG of the suite is; PNG files are read in
+// apps/png_decode.cpp, with libpng.
 #include "apps/picture_convert.h"
 
-#include <png.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "display/video.h"
 #include "host/png_file.h"
+#include "machine/disk.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/video.h"
@@ -100,13 +100,13 @@ int nearest_in_linear_light(const Linear& c)
 int nearest_as_seen(int r, int g, int b)
 {
     int best = 0;
-    long best_distance = 1L << 40;
+    int64_t best_distance = int64_t(1) << 40; // 64 bits, where a long has 32 (WebAssembly)
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = pc::RGBI_COLOURS[i];
         const int pr = int(rgb >> 16), pg = int((rgb >> 8) & 0xFF), pb = int(rgb & 0xFF);
-        const long mean_r = (r + pr) / 2;
-        const long dr = r - pr, dg = g - pg, db = b - pb;
-        const long d
+        const int64_t mean_r = (r + pr) / 2;
+        const int64_t dr = r - pr, dg = g - pg, db = b - pb;
+        const int64_t d
             = (512 + mean_r) * dr * dr / 256 + 4 * dg * dg + (767 - mean_r) * db * db / 256;
         if (d < best_distance) {
             best_distance = d;
@@ -284,108 +284,6 @@ void reduce(const std::vector<Linear>& scaled, const Placement& p, bool dither, 
     }
 }
 
-// ---- PNG reading -------------------------------------------------------------------------
-
-constexpr size_t MESSAGE_BYTES = 200;
-
-// A PNG as 8-bit RGBA pixels, or, for a palette PNG, as its indices and its palette (RGBA
-// with the transparency of each entry).
-struct DecodedPng {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels; // RGBA, or one index a pixel
-    std::vector<uint8_t> palette_rgba; // empty unless the PNG is a palette one
-};
-
-struct PngInput {
-    std::span<const uint8_t> bytes;
-    size_t at = 0;
-};
-
-void take_from(png_structp png, png_bytep data, size_t n)
-{
-    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
-    if (n > in->bytes.size() - in->at)
-        png_error(png, "the file ends early");
-    std::memcpy(data, in->bytes.data() + in->at, n);
-    in->at += n;
-}
-
-// libpng's error: its message kept, then back to decode_png's setjmp.
-void keep_error(png_structp png, png_const_charp message)
-{
-    char* why = static_cast<char*>(png_get_error_ptr(png));
-    std::snprintf(why, MESSAGE_BYTES, "not a PNG picture libpng can read: %s", message);
-    png_longjmp(png, 1);
-}
-
-void ignore_warning(png_structp, png_const_charp) { }
-
-// Every kind of PNG through libpng's full API: 16-bit samples scaled to 8 bits, grey made
-// RGB, every sample taken as sRGB as the PNG's makers nearly always mean it (libpng's
-// simplified API would take a 16-bit PNG without a gAMA chunk as linear light). Nothing in
-// this frame that a longjmp would have to destroy is made after the setjmp.
-bool decode_png(std::span<const uint8_t> file, DecodedPng& out, char (&why)[MESSAGE_BYTES])
-{
-    PngInput in { file };
-    std::vector<png_bytep> rows;
-    png_structp png
-        = png_create_read_struct(PNG_LIBPNG_VER_STRING, why, keep_error, ignore_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(why, MESSAGE_BYTES, "out of memory");
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &in, take_from);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
-    if (uint64_t(w) * h > PNG_MAX_PIXELS) {
-        std::snprintf(why, MESSAGE_BYTES, "%u x %u pixels, more than the 100 million png2pic takes",
-            unsigned(w), unsigned(h));
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    size_t bytes_per_pixel = 4;
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_colorp plte = nullptr;
-        int entries = 0;
-        png_get_PLTE(png, info, &plte, &entries);
-        png_bytep alpha = nullptr;
-        int transparent = 0;
-        png_get_tRNS(png, info, &alpha, &transparent, nullptr);
-        out.palette_rgba.resize(size_t(entries) * 4);
-        for (int i = 0; i < entries; ++i) {
-            out.palette_rgba[4 * size_t(i)] = plte[i].red;
-            out.palette_rgba[4 * size_t(i) + 1] = plte[i].green;
-            out.palette_rgba[4 * size_t(i) + 2] = plte[i].blue;
-            out.palette_rgba[4 * size_t(i) + 3] = i < transparent ? alpha[i] : 255;
-        }
-        png_set_packing(png);
-        bytes_per_pixel = 1;
-    } else {
-        png_set_scale_16(png);
-        png_set_expand(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    out.width = int(w);
-    out.height = int(h);
-    out.pixels.resize(size_t(w) * size_t(h) * bytes_per_pixel);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = out.pixels.data() + size_t(y) * size_t(w) * bytes_per_pixel;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 bool fail(std::string& error, const std::string& why)
 {
     error = why;
@@ -516,14 +414,9 @@ std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool
     return host::encode_indexed_png(uint32_t(w), uint32_t(h), palette, indices);
 }
 
-bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,
-    std::string& error)
+void picture_from_image(DecodedImage decoded, const ReductionOptions& options, PcPicture& out)
 {
     out = {};
-    DecodedPng decoded;
-    char why[MESSAGE_BYTES] = {};
-    if (!decode_png(png, decoded, why))
-        return fail(error, why);
     const int w = decoded.width, h = decoded.height;
     std::vector<uint8_t> rgba;
     if (decoded.palette_rgba.empty()) {
@@ -549,7 +442,7 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
                 for (int x = 0; x < w; x += 2)
                     line[x / 2] = uint8_t(index[x] << 4 | index[x + 1]);
             }
-            return true;
+            return;
         }
         out.palette = standard_palette;
         rgba.resize(decoded.pixels.size() * 4);
@@ -562,7 +455,24 @@ bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& opti
     }
     const Placement p = place_on_screen(w, h, options.stretch);
     reduce(scale_to(rgba.data(), w, h, p), p, options.dither, out);
-    return true;
+}
+
+std::string program_name_for(const std::string& stem)
+{
+    std::string name;
+    for (const char c : stem) {
+        const char u = char(std::toupper(static_cast<unsigned char>(c)));
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+            name += u;
+        if (name.size() == 8)
+            break;
+    }
+    if (name.empty())
+        name = "IMAGE";
+    pc::DosName dos;
+    if (!pc::dos_name_of_host_file(name + ".PIC", dos))
+        name = name.substr(0, 7) + "_"; // CON, PRN, AUX, NUL, COM1, LPT1...
+    return name;
 }
 
 bool read_whole_file(

@@ -92,7 +92,23 @@ struct ReductionOptions {
 bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,
     std::string& error);
 
+// A picture's pixels as a decoder gives them: rows of 8-bit RGBA (sRGB, straight alpha),
+// or for a palette picture one index a pixel and the palette's entries as RGBA.
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> palette_rgba; // empty unless the picture is a palette one
+};
+
+// picture_from_png's picture from pixels decoded already (the browser decodes its own).
+void picture_from_image(DecodedImage image, const ReductionOptions& options, PcPicture& out);
+
 // ---- files -------------------------------------------------------------------------------
+
+// The name the programs can give a file made from `stem` (a file name without its
+// extension): capitals, digits, - and _, at most 8 of them, never one of DOS's device names
+// ("photo 1" becomes PHOTO1, "con" CON_); IMAGE when nothing of it is left.
+std::string program_name_for(const std::string& stem);
 
 // The whole of a file (at most `max_bytes`); false with `error` as the system's reason.
 bool read_whole_file(

@@ -9,7 +9,6 @@
 
 #include "apps/convert_tool.h"
 #include "apps/picture_convert.h"
-#include "machine/disk.h"
 
 namespace {
 
@@ -39,26 +38,6 @@ struct Png2PicOptions {
     ReductionOptions reduction;
     bool dump = false;
 };
-
-// The name the programs can give a file: capitals, digits, - and _, at most 8 of them, and
-// never one of DOS's device names.
-std::string program_name_for(const std::string& stem)
-{
-    std::string name;
-    for (const char c : stem) {
-        const char u = char(std::toupper(static_cast<unsigned char>(c)));
-        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
-            name += u;
-        if (name.size() == 8)
-            break;
-    }
-    if (name.empty())
-        name = "IMAGE";
-    pc::DosName dos;
-    if (!pc::dos_name_of_host_file(name + ".PIC", dos))
-        name = name.substr(0, 7) + "_"; // CON, PRN, AUX, NUL, COM1, LPT1...
-    return name;
-}
 
 std::string upper(std::string s)
 {

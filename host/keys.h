@@ -23,4 +23,8 @@ std::optional<PcKey> key_from_character(char c);
 // Ctrl-Z. Names longer than one character are matched without regard to case.
 std::optional<PcKey> key_from_name(std::string_view name);
 
+// The PC character (code page 437) for a Unicode character typed on any keyboard layout,
+// with the scan code of its US key where it has one; nothing for characters a PC lacks.
+std::optional<PcKey> key_from_unicode(uint32_t code_point);
+
 } // namespace host

@@ -1,94 +1,45 @@
-// The session engine: one program thread that runs only between a hand-off from the host
-// and its next park. A baton passes back and forth under one mutex, so the host and the
-// program never run at the same time and need no other locking.
+// The session engine: one program that runs only between a hand-off from the host and its
+// next park, on a context of its own (host/program_context.h), so the host and the program
+// never run at the same time and need no locking.
 #include "host/session.h"
 
 #include <errno.h> // program_invocation_short_name
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "host/exit_codes.h"
 #include "host/png_file.h"
+#include "host/program_context.h"
 #include "machine/machine.h"
 
 namespace host {
 
 namespace {
 
-    // The baton: whose turn it is, under a mutex, with one condition the waiting side sleeps
-    // on. The sleeper waits in the kernel from the start (a semaphore's wait spins and
-    // yields first, which a window that hands off sixty times a second pays for in CPU).
-    // A fresh baton per session, so a session that ended oddly cannot leave a turn behind.
-    struct Baton {
-        std::mutex mutex;
-        std::condition_variable turn_changed;
-        bool program_turn = false;
-
-        void give(bool to_program)
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                program_turn = to_program;
-            }
-            turn_changed.notify_one();
-        }
-        void wait_for(bool program)
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            turn_changed.wait(lock, [&] { return program_turn == program; });
-        }
-    };
-
     struct Session {
-        std::unique_ptr<Baton> baton;
-        std::thread thread;
-        std::thread::id program_thread_id;
         SessionState state = SessionState::IDLE;
         int exit_code = 0;
         ProgramEntry entry = nullptr;
         ProgramEntry routine = nullptr; // session_start_routine's routine, run by its wrapper
         uint64_t limit_ticks = 0; // the last run limit handed out
         bool limit_set = false;
-
-        // A process that ends with a program still parked (a test that never called
-        // session_end) must not abort in std::thread's destructor. The parked thread is
-        // left asleep on its baton, which stays allocated for it.
-        ~Session()
-        {
-            if (thread.joinable()) {
-                abandoned_baton = baton.release();
-                thread.detach();
-            }
-        }
-        static inline Baton* abandoned_baton = nullptr;
     };
 
     Session session;
 
     // Called by the machine's core from inside a machine call once the clock has reached the
-    // run limit. On the program thread it hands the baton back and sleeps until the next
-    // slice; anywhere else (the host calling the machine between sessions) it returns at once.
-    void park()
-    {
-        if (std::this_thread::get_id() != session.program_thread_id || !session.baton)
-            return;
-        session.baton->give(false);
-        session.baton->wait_for(true);
-    }
+    // run limit. In the program it hands control back and waits for the next slice; anywhere
+    // else (the host calling the machine between sessions) it returns at once.
+    void park() { context_park(); }
 
-    // The top of the program thread: waits for the first slice, runs the entry and records
-    // how it ended. The last act is handing the baton back, so the host sees the final state.
-    void program_thread_main(Baton* baton)
+    // The top of the program's context: runs the entry from the first slice on and records
+    // how it ended, which the host sees when its hand-off returns.
+    void program_main()
     {
-        baton->wait_for(true);
         SessionState state = SessionState::ENDED;
         int code = 0;
         try {
@@ -119,14 +70,6 @@ namespace {
         }
         session.state = state;
         session.exit_code = code;
-        baton->give(false);
-    }
-
-    // Hands the baton to the program and waits until it parks or ends.
-    void hand_off()
-    {
-        session.baton->give(true);
-        session.baton->wait_for(false);
     }
 
     // A routine ends the way a program does, through DOS function 4Ch with code 0. Should
@@ -155,14 +98,12 @@ void session_start(ProgramEntry entry, const pc::MachineConfig& config, bool pow
     // Nothing runs until the first slice sets a real limit; a limit of "now" parks the
     // program at its first machine call if it is ever let go without one.
     pc::set_run_limit(pc::now());
-    session.baton = std::make_unique<Baton>();
     session.state = SessionState::RUNNING;
     session.exit_code = 0;
     session.entry = entry;
     session.limit_ticks = pc::now();
     session.limit_set = false;
-    session.thread = std::thread(program_thread_main, session.baton.get());
-    session.program_thread_id = session.thread.get_id();
+    context_create(program_main);
 }
 
 void session_start_routine(ProgramEntry routine, const pc::MachineConfig& config)
@@ -178,7 +119,7 @@ SessionState session_run_until(uint64_t tick)
     session.limit_ticks = tick;
     session.limit_set = true;
     pc::set_run_limit(tick);
-    hand_off();
+    context_resume();
     return session.state;
 }
 
@@ -197,18 +138,16 @@ int session_exit_code() { return session.exit_code; }
 
 void session_end()
 {
-    if (session.thread.joinable()) {
+    if (context_exists()) {
         if (session.state == SessionState::RUNNING) {
             // The program is parked (or not yet started): the machine call it is in throws
-            // SessionEnded as soon as it wakes, and the thread unwinds to its top.
+            // SessionEnded as soon as it wakes, and the program unwinds to its top.
             pc::request_session_end();
-            hand_off();
+            context_resume();
         }
-        session.thread.join();
+        context_destroy();
         pc::machine_end_session();
     }
-    session.baton.reset();
-    session.program_thread_id = {};
     if (session.state == SessionState::RUNNING)
         session.state = SessionState::ENDED;
 }

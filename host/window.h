@@ -50,10 +50,6 @@ void window_close();
 
 // ---- the pieces the window is made of, for the tests ------------------------------------
 
-// The PC character (code page 437) for a Unicode character typed on any keyboard layout,
-// with the scan code of its US key where it has one; nothing for characters a PC lacks.
-std::optional<PcKey> key_from_unicode(uint32_t code_point);
-
 // An F12 (or Shift+F12) picture, `png` the bytes of its PNG file: SHOTnnnn.PNG in `dir`
 // under the first number that no file has, case aside (SHOT0001.PNG, ..., SHOT9999.PNG,
 // SHOT10000.PNG, ...), never overwriting one, whole or not at all. Returns the path

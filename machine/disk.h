@@ -43,7 +43,7 @@ constexpr uint8_t CRITICAL_GENERAL_FAILURE = 12;
 struct DosName {
     std::array<char, 11> fcb = { ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' };
     bool operator==(const DosName&) const = default;
-    auto operator<=>(const DosName&) const = default;
+    bool operator<(const DosName& other) const { return fcb < other.fcb; } // directory order
 };
 
 // Parses a NUL-terminated name from a program ("A:picture.pic", "????????.PIC") as DOS

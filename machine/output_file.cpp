@@ -62,17 +62,19 @@ namespace {
     // Renames `from` to `to` unless `to` exists: 0, or the errno (EEXIST when it does).
     int rename_no_replace(const std::string& from, const std::string& to)
     {
+#ifdef RENAME_NOREPLACE // Linux's C library; the browser's has no such rename
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return errno;
+#endif
         // A file system without the no-replace rename: a hard link fails on an existing name
         // just as well.
         if (::link(from.c_str(), to.c_str()) == 0) {
             ::unlink(from.c_str());
             return 0;
         }
-        if (errno != EPERM && errno != ENOTSUP)
+        if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) // EMLINK: no hard links at all
             return errno;
         // Neither (a FAT stick): look first, then rename. Another writer could slip in
         // between the two; nothing better is on offer there.
