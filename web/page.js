@@ -1,0 +1,586 @@
+// The page around the suite: the canvas it paints on, the pointer as the touch tablet's
+// stylus, the keyboard and an on-screen strip of keys as the PC's keyboard, the speaker
+// through Web Audio, the disk folder kept in the browser's storage (IndexedDB), and the
+// pictures going out as downloads and coming in from the computer. The module
+// (pictavel.js) runs the machine; everything it does goes through the exports used here.
+"use strict";
+
+(function () {
+    const DISK = "/disk";
+    const ASSETS = "/assets";
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d", { alpha: false });
+    const notice = document.getElementById("notice");
+    const noticeText = document.getElementById("notice-text");
+    const restartButton = document.getElementById("restart");
+
+    let M = null; // the module
+    let running = false;
+    let frameRequest = 0;
+    let timer = 0;
+    const errors = [];
+
+    // Everything a test or a curious user may ask the page: window.pictavel.
+    const page = {
+        ready: false,
+        exitCode: null,
+        sound: { started: false, played: 0, audible: 0 },
+        syncs: 0,
+        errors,
+    };
+    window.pictavel = page;
+
+    function showNotice(text, canRestart) {
+        noticeText.textContent = text;
+        restartButton.hidden = !canRestart;
+        notice.hidden = false;
+    }
+
+    // ---- the loop ------------------------------------------------------------------------
+
+    // One turn: the machine runs up to the wall clock and paints what changed. The next turn
+    // comes at the next animation frame, or later while the screen stands still.
+    function step() {
+        frameRequest = 0;
+        timer = 0;
+        if (!running)
+            return;
+        M._pictavel_step(performance.now());
+        if (!running)
+            return;
+        const wake = M._pictavel_wake_ms();
+        if (wake > 0)
+            timer = setTimeout(step, wake);
+        else
+            frameRequest = requestAnimationFrame(step);
+    }
+
+    // Input came: the next turn at the next animation frame, however long the page slept.
+    function wake() {
+        if (!running || frameRequest)
+            return;
+        if (timer) {
+            clearTimeout(timer);
+            timer = 0;
+        }
+        frameRequest = requestAnimationFrame(step);
+    }
+
+    // ---- the canvas ----------------------------------------------------------------------
+
+    // The canvas in device pixels, so that the screen's pixels are sharp at any size.
+    function canvasSize() {
+        const ratio = window.devicePixelRatio || 1;
+        return [Math.max(1, Math.round(canvas.clientWidth * ratio)),
+            Math.max(1, Math.round(canvas.clientHeight * ratio))];
+    }
+
+    function resize() {
+        const [w, h] = canvasSize();
+        if (w === canvas.width && h === canvas.height)
+            return;
+        canvas.width = w;
+        canvas.height = h;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, w, h);
+        if (M && page.ready)
+            M._pictavel_resize(w, h);
+    }
+
+    const paint = (rows, width, left, top, x, y, w, h) => {
+        const image = new ImageData(new Uint8ClampedArray(rows), width, h);
+        context.putImageData(image, left, top + y, x, 0, w, h);
+    };
+
+    // Where a pointer event lies on the canvas, in the canvas's own pixels.
+    function canvasPoint(e) {
+        const box = canvas.getBoundingClientRect();
+        return [(e.clientX - box.left) * canvas.width / box.width,
+            (e.clientY - box.top) * canvas.height / box.height];
+    }
+
+    // ---- the stylus ----------------------------------------------------------------------
+
+    // The primary pointer alone is the stylus: a mouse's left button, a pen's tip and a
+    // finger press tablet button 0, a mouse's right button and a pen's barrel button 1.
+    const pressed = new Set();
+    function tabletButton(e) {
+        if (e.button === 0)
+            return 0;
+        if (e.button === 2)
+            return 1;
+        return -1;
+    }
+
+    canvas.addEventListener("pointerdown", (e) => {
+        startSound();
+        if (!e.isPrimary || !running)
+            return;
+        e.preventDefault();
+        const button = tabletButton(e);
+        if (button < 0)
+            return;
+        canvas.setPointerCapture(e.pointerId);
+        const [x, y] = canvasPoint(e);
+        pressed.add(button);
+        M._pictavel_pointer_button(x, y, button, 1);
+        wake();
+    });
+    canvas.addEventListener("pointermove", (e) => {
+        if (!e.isPrimary || !running)
+            return;
+        // A mouse button pressed while another is held comes as a move.
+        const [x, y] = canvasPoint(e);
+        M._pictavel_pointer_move(x, y);
+        wake();
+    });
+    const release = (e) => {
+        if (!e.isPrimary || !running)
+            return;
+        const [x, y] = canvasPoint(e);
+        const button = e.type === "pointercancel" ? -1 : tabletButton(e);
+        for (const b of [...pressed]) {
+            if (button >= 0 && b !== button && e.buttons !== 0)
+                continue;
+            pressed.delete(b);
+            M._pictavel_pointer_button(x, y, b, 0);
+        }
+        wake();
+    };
+    canvas.addEventListener("pointerup", release);
+    canvas.addEventListener("pointercancel", release);
+    canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+    // ---- the keyboard ----------------------------------------------------------------------
+
+    // The browser's names of the keys that type no character, as the PC names them.
+    const NAMED = {
+        Enter: "Enter", Escape: "Esc", Backspace: "Backspace", Tab: "Tab",
+        ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right",
+        Home: "Home", End: "End", PageUp: "PgUp", PageDown: "PgDn", Insert: "Ins",
+        Delete: "Del",
+    };
+    for (let i = 1; i <= 10; ++i)
+        NAMED["F" + i] = "F" + i;
+
+    function sendName(name) {
+        const bytes = M.lengthBytesUTF8(name) + 1;
+        const at = M._malloc(bytes);
+        M.stringToUTF8(name, at, bytes);
+        const taken = M._pictavel_key_name(at);
+        M._free(at);
+        wake();
+        return taken;
+    }
+
+    function sendCharacter(text) {
+        const code = text.codePointAt(0);
+        const taken = M._pictavel_key_character(code);
+        wake();
+        return taken;
+    }
+
+    window.addEventListener("keydown", (e) => {
+        startSound();
+        if (!running || e.target instanceof HTMLInputElement)
+            return;
+        if (e.key === "F11") {
+            e.preventDefault();
+            if (!e.repeat)
+                toggleFullscreen();
+            return;
+        }
+        // The browser's own shortcuts stay the browser's.
+        if (e.ctrlKey || e.metaKey || e.altKey)
+            return;
+        if (NAMED[e.key]) {
+            e.preventDefault();
+            sendName(NAMED[e.key]);
+        } else if ([...e.key].length === 1) {
+            e.preventDefault();
+            sendCharacter(e.key);
+        }
+    });
+
+    // The strip of keys for a touch screen without a keyboard: letters (capitals, or small
+    // ones after "abc"), digits, Enter, Backspace, Space and Esc. Its buttons are no part
+    // of the canvas, so none of them presses a tablet button.
+    const keys = document.getElementById("keys");
+    const keysToggle = document.getElementById("keys-toggle");
+    let smallLetters = false;
+    function buildKeys() {
+        const add = (label, action, wide) => {
+            const b = document.createElement("button");
+            b.type = "button";
+            b.textContent = label;
+            if (wide)
+                b.className = "wide";
+            // Pressed on pointerdown, so a finger's tap types at once, and never focused,
+            // so that the canvas's keys stay the page's.
+            b.addEventListener("pointerdown", (e) => {
+                e.preventDefault();
+                startSound();
+                if (running)
+                    action(b);
+            });
+            b.addEventListener("click", (e) => {
+                if (e.detail === 0 && running) // a keyboard's Enter on a focused button
+                    action(b);
+            });
+            keys.appendChild(b);
+            return b;
+        };
+        add("Esc", () => sendName("Esc"), true);
+        for (const c of "1234567890")
+            add(c, () => sendCharacter(c));
+        add("Backspace", () => sendName("Backspace"), true);
+        const letters = [];
+        for (const c of "QWERTYUIOPASDFGHJKLZXCVBNM")
+            letters.push(add(c, (b) => sendCharacter(b.textContent)));
+        const shift = add("abc", (b) => {
+            smallLetters = !smallLetters;
+            b.textContent = smallLetters ? "ABC" : "abc";
+            for (const l of letters)
+                l.textContent = smallLetters ? l.textContent.toLowerCase()
+                    : l.textContent.toUpperCase();
+        }, true);
+        shift.title = "Small or capital letters";
+        add("Space", () => sendCharacter(" "), true);
+        add("Enter", () => sendName("Enter"), true);
+    }
+    function showKeys(on) {
+        keys.hidden = !on;
+        keysToggle.setAttribute("aria-expanded", String(on));
+        keysToggle.setAttribute("aria-pressed", String(on));
+        requestAnimationFrame(resize);
+    }
+    keysToggle.addEventListener("click", () => showKeys(keys.hidden));
+    // A touch screen gets its keys from the start.
+    if (window.matchMedia && window.matchMedia("(pointer: coarse)").matches)
+        showKeys(true);
+
+    // ---- sound -----------------------------------------------------------------------------
+
+    // The browser lets a page sound only after the user has touched it: the speaker starts
+    // at the first press or key.
+    let audio = null;
+    function startSound() {
+        if (audio || !M || !window.AudioContext)
+            return;
+        try {
+            audio = new AudioContext({ sampleRate: 48000, latencyHint: "interactive" });
+        } catch (err) {
+            audio = new AudioContext({ latencyHint: "interactive" });
+        }
+        audio.audioWorklet.addModule("speaker-worklet.js").then(() => {
+            const node = new AudioWorkletNode(audio, "pictavel-speaker", { outputChannelCount: [1] });
+            node.connect(audio.destination);
+            node.port.onmessage = (e) => {
+                page.sound.played = e.data.played;
+                page.sound.audible = e.data.audible;
+            };
+            page.sound.node = node;
+            page.sound.started = true;
+            if (audio.sampleRate === 48000)
+                M._pictavel_sound_on(1);
+        }).catch((err) => errors.push("sound: " + err));
+        audio.resume();
+    }
+    const sound = (samples) => {
+        if (page.sound.node)
+            page.sound.node.port.postMessage(samples, [samples.buffer]);
+    };
+
+    // ---- full screen ------------------------------------------------------------------------
+
+    function toggleFullscreen() {
+        if (document.fullscreenElement)
+            document.exitFullscreen();
+        else
+            document.documentElement.requestFullscreen().catch(() => {});
+    }
+    document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+
+    // ---- the disk in the browser's storage ---------------------------------------------------
+
+    // The folder is written back whole in one IndexedDB transaction after every change the
+    // programs made, one write at a time: a picture saved is there after a reload, and a
+    // write that did not complete leaves what the last one wrote.
+    let syncing = false;
+    let syncAgain = false;
+    function keepDisk() {
+        if (syncing) {
+            syncAgain = true;
+            return;
+        }
+        syncing = true;
+        M.FS.syncfs(false, (err) => {
+            syncing = false;
+            if (err)
+                errors.push("storage: " + err);
+            else
+                ++page.syncs;
+            if (syncAgain) {
+                syncAgain = false;
+                keepDisk();
+            }
+            refreshFiles();
+        });
+    }
+    page.kept = () => new Promise((resolve) => {
+        const wait = () => (syncing || syncAgain ? setTimeout(wait, 20) : resolve());
+        wait();
+    });
+
+    // ---- pictures in and out ------------------------------------------------------------------
+
+    const files = document.getElementById("files");
+    const filesToggle = document.getElementById("files-toggle");
+    const fileList = document.getElementById("file-list");
+    const filesMessage = document.getElementById("files-message");
+
+    function download(name, bytes, type) {
+        const url = URL.createObjectURL(new Blob([bytes], { type }));
+        const a = document.createElement("a");
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 10000);
+    }
+
+    // Calls a conversion of the module: its bytes and name, or its reason.
+    function withString(text, f) {
+        const bytes = M.lengthBytesUTF8(text) + 1;
+        const at = M._malloc(bytes);
+        M.stringToUTF8(text, at, bytes);
+        try {
+            return f(at);
+        } finally {
+            M._free(at);
+        }
+    }
+    function result(ok) {
+        if (!ok)
+            return { error: M.UTF8ToString(M._pictavel_result_text()) };
+        const at = M._pictavel_result_bytes();
+        return {
+            bytes: M.HEAPU8.slice(at, at + M._pictavel_result_size()),
+            name: M.UTF8ToString(M._pictavel_result_text()),
+        };
+    }
+
+    function diskFiles() {
+        return M.FS.readdir(DISK).filter((n) => /^[^.].*\.(pic|png)$/i.test(n)).sort();
+    }
+
+    function refreshFiles() {
+        if (files.hidden || !M)
+            return;
+        fileList.textContent = "";
+        const names = diskFiles();
+        if (names.length === 0) {
+            const row = fileList.insertRow();
+            row.insertCell().textContent = "No pictures yet: save one with Store (S).";
+        }
+        for (const name of names) {
+            const row = fileList.insertRow();
+            const cell = row.insertCell();
+            cell.className = "name";
+            cell.textContent = name;
+            const actions = row.insertCell();
+            actions.className = "actions";
+            const button = (label, f) => {
+                const b = document.createElement("button");
+                b.type = "button";
+                b.textContent = label;
+                b.addEventListener("click", f);
+                actions.appendChild(b);
+            };
+            const bytes = () => M.FS.readFile(DISK + "/" + name);
+            if (/\.pic$/i.test(name)) {
+                button(".PIC", () => download(name, bytes(), "application/octet-stream"));
+                button("PNG", () => {
+                    const r = result(withString(name, (at) => M._pictavel_export_png(at)));
+                    if (r.error)
+                        filesMessage.textContent = name + ": " + r.error;
+                    else
+                        download(r.name, r.bytes, "image/png");
+                });
+            } else {
+                button("PNG", () => download(name, bytes(), "image/png"));
+            }
+        }
+    }
+
+    function showFiles(on) {
+        files.hidden = !on;
+        filesToggle.setAttribute("aria-expanded", String(on));
+        filesToggle.setAttribute("aria-pressed", String(on));
+        if (on) {
+            filesMessage.textContent = "";
+            refreshFiles();
+        }
+    }
+    filesToggle.addEventListener("click", () => showFiles(files.hidden));
+    document.getElementById("files-close").addEventListener("click", () => showFiles(false));
+
+    // An image's pixels as the browser decodes them, with no colour conversion and straight
+    // alpha, for the same reduction png2pic makes.
+    async function imagePixels(blob) {
+        const bitmap = await createImageBitmap(blob,
+            { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+        const off = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const c = off.getContext("2d", { colorSpace: "srgb" });
+        c.drawImage(bitmap, 0, 0);
+        const data = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        bitmap.close();
+        return { width: off.width, height: off.height, data };
+    }
+
+    // The colours of a PNG's palette (PLTE) and their transparency (tRNS), read from its
+    // chunks, so a picture of the suite's own colours keeps its colour numbers.
+    function pngPalette(bytes) {
+        const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+        let palette = null, alpha = null, type = -1;
+        for (let at = 8; at + 8 <= bytes.length;) {
+            const length = view.getUint32(at);
+            const kind = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+            const data = bytes.subarray(at + 8, at + 8 + length);
+            if (kind === "IHDR" && data.length >= 10)
+                type = data[9];
+            else if (kind === "PLTE")
+                palette = data;
+            else if (kind === "tRNS")
+                alpha = data;
+            else if (kind === "IDAT" || kind === "IEND")
+                break;
+            at += 12 + length;
+        }
+        if (type !== 3 || !palette)
+            return null;
+        const n = Math.floor(palette.length / 3);
+        const rgba = new Uint8Array(n * 4);
+        for (let i = 0; i < n; ++i) {
+            rgba.set(palette.subarray(3 * i, 3 * i + 3), 4 * i);
+            rgba[4 * i + 3] = alpha && i < alpha.length ? alpha[i] : 255;
+        }
+        return rgba;
+    }
+
+    function inModule(bytes, f) {
+        const at = M._malloc(Math.max(1, bytes.length));
+        M.HEAPU8.set(bytes, at);
+        try {
+            return f(at);
+        } finally {
+            M._free(at);
+        }
+    }
+
+    async function openFile(file) {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        const isPng = bytes.length >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50;
+        const isJpeg = bytes.length >= 3 && bytes[0] === 0xFF && bytes[1] === 0xD8;
+        let r;
+        if (isPng || isJpeg) {
+            let image;
+            try {
+                image = await imagePixels(new Blob([bytes]));
+            } catch (err) {
+                return file.name + ": the browser cannot read this picture";
+            }
+            const palette = isPng ? pngPalette(bytes) : null;
+            r = result(withString(file.name, (name) => inModule(image.data, (pixels) =>
+                inModule(palette || new Uint8Array(0), (colours) =>
+                    M._pictavel_import_image(name, pixels, image.width, image.height,
+                        colours, palette ? palette.length / 4 : 0)))));
+        } else {
+            r = result(withString(file.name, (name) => inModule(bytes, (data) =>
+                M._pictavel_import_pic(name, data, bytes.length))));
+        }
+        if (r.error)
+            return file.name + ": " + r.error;
+        keepDisk();
+        return file.name + (r.name.toUpperCase() === file.name.toUpperCase() ? " is on the disk"
+            : " is on the disk as " + r.name);
+    }
+
+    document.getElementById("open").addEventListener("change", async (e) => {
+        const chosen = [...e.target.files];
+        e.target.value = "";
+        const said = [];
+        for (const file of chosen)
+            said.push(await openFile(file));
+        filesMessage.textContent = said.join("; ");
+        refreshFiles();
+    });
+    page.openFile = openFile;
+
+    document.getElementById("shot").addEventListener("click", () => {
+        if (!running)
+            return;
+        const r = result(M._pictavel_screenshot());
+        if (r.error) {
+            filesMessage.textContent = r.error;
+            return;
+        }
+        keepDisk();
+        download(r.name, r.bytes, "image/png");
+    });
+
+    // ---- starting ----------------------------------------------------------------------------
+
+    restartButton.addEventListener("click", () => {
+        notice.hidden = true;
+        page.exitCode = null;
+        running = true;
+        M._pictavel_restart(performance.now());
+        wake();
+    });
+
+    window.addEventListener("error", (e) => errors.push(String(e.message)));
+
+    const ended = (code) => {
+        running = false;
+        page.exitCode = code;
+        keepDisk();
+        if (code === 0)
+            showNotice("Pictavel has ended.", true);
+        else
+            showNotice("Pictavel stopped on an error of its own (exit code " + code + ").", true);
+    };
+
+    new ResizeObserver(resize).observe(canvas);
+    window.addEventListener("pagehide", () => {
+        if (M)
+            keepDisk();
+    });
+
+    buildKeys();
+    createPictavel({
+        page: { paint, sound, ended, diskChanged: keepDisk },
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+    }).then((module) => {
+        M = module;
+        page.module = module;
+        M.FS.mkdir(DISK);
+        M.FS.mount(M.FS.filesystems.IDBFS, {}, DISK);
+        M.FS.syncfs(true, (err) => {
+            if (err)
+                errors.push("storage: " + err);
+            resize();
+            const [w, h] = [canvas.width, canvas.height];
+            withString(DISK, (disk) => withString(ASSETS, (assets) =>
+                M._pictavel_start(disk, assets, w, h, performance.now())));
+            page.ready = true;
+            running = true;
+            wake();
+        });
+    }).catch((err) => {
+        errors.push(String(err));
+        showNotice("Pictavel could not start in this browser: " + err, false);
+    });
+})();

@@ -1,0 +1,383 @@
+// The browser's frontend: the suite's two programs on the machine, driven from the page.
+// The page calls in here (web/page.js through the module's exports) with the wall clock at
+// every animation frame and with the user's pointer and keys; it is called back (web/
+// pictavel_library.js) to paint the rows that changed onto its canvas, to play the speaker's
+// samples and to keep the disk folder in the browser's storage. The programs take turns as
+// the suite's launcher has them: 1 from either starts the other, 0 ends the suite.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/paint/paint_main.h"
+#include "host/input_queue.h"
+#include "host/keys.h"
+#include "host/screen_layout.h"
+#include "host/session.h"
+#include "host/tablet_map.h"
+#include "host/time_of_day.h"
+#include "machine/machine.h"
+#include "show/show_main.h"
+#include "web/web_pacing.h"
+
+// What the page's library gives the module (web/pictavel_library.js).
+extern "C" {
+// Rows `y` to `y + h` - 1 of the screen buffer at `rgba` (rows of `width` pixels), columns
+// `x` to `x + w` - 1 of them, onto the canvas where the screen lies at (`left`, `top`).
+void pictavel_js_paint(
+    const uint8_t* rgba, int width, int left, int top, int x, int y, int w, int h);
+// `count` speaker samples (-1 to 1) at 48 kHz for the page's sound.
+void pictavel_js_sound(const float* samples, int count);
+// The suite has ended: the last program's exit code (0 when the user chose DOS), or the
+// host's own code for a program that stopped on an error.
+void pictavel_js_ended(int exit_code);
+// The disk folder changed: the page keeps it in the browser's storage.
+void pictavel_js_disk_changed();
+}
+
+namespace host {
+
+namespace {
+
+    // The speaker's cone follows changes of its level: a filter that lets nothing below
+    // about 20 Hz through brings a speaker at rest to silence, so that the page's sound
+    // stopping and starting never clicks.
+    constexpr double SPEAKER_KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
+    constexpr double SAMPLE_FULL_SCALE = 32'768.0;
+
+    struct WebHost {
+        ProgramEntry program = nullptr; // the one running, or null once the suite ended
+        bool ended = false;
+        std::string disk_dir;
+        std::string assets_dir;
+
+        // The canvas, in its own pixels, and the screen laid out on it.
+        int canvas_w = 0, canvas_h = 0;
+        ScreenLayout layout;
+        std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
+        pc::ScreenLines changed = {};
+        bool repaint_all = true;
+        std::vector<uint8_t> rgba; // the screen, layout.screen.w x layout.screen.h
+        std::vector<uint8_t> row_rgb;
+
+        InputQueue input;
+        double stylus_x = 0, stylus_y = 0;
+        WebPacing pacing;
+
+        bool sound_on = false;
+        std::vector<int16_t> samples;
+        std::vector<float> sound;
+        bool filter_started = false;
+        double filter_in = 0, filter_out = 0;
+
+        uint64_t disk_operations = 0;
+        size_t prints = 0;
+    };
+
+    WebHost* web = nullptr;
+
+    void lay_out()
+    {
+        WebHost& w = *web;
+        w.layout = screen_layout(w.canvas_w, w.canvas_h, {});
+        const size_t width = size_t(std::max(0, w.layout.screen.w));
+        w.rgba.assign(width * size_t(std::max(0, w.layout.screen.h)) * 4, 0);
+        w.row_rgb.resize(width * 3);
+        w.repaint_all = true;
+    }
+
+    // The rows whose beam line changed (every row after a new layout) into the screen
+    // buffer, and each run of such rows onto the canvas as one rectangle around its changes.
+    bool paint()
+    {
+        WebHost& w = *web;
+        const size_t lines = pc::video_update_screen(*w.frame, w.changed);
+        if (lines == 0 && !w.repaint_all)
+            return false;
+        const PictureRect& screen = w.layout.screen;
+        if (screen.w <= 0 || screen.h <= 0)
+            return false;
+        int band_top = -1, band_left = screen.w, band_right = 0;
+        const auto flush = [&](int end_row) {
+            if (band_top >= 0)
+                pictavel_js_paint(w.rgba.data(), screen.w, screen.x, screen.y, band_left, band_top,
+                    band_right - band_left, end_row - band_top);
+            band_top = -1;
+            band_left = screen.w;
+            band_right = 0;
+        };
+        for (int dy = 0; dy < screen.h; ++dy) {
+            const ScreenRow row = screen_row(w.layout, dy);
+            const pc::ScreenChange& change = w.changed[size_t(row.line)];
+            int first = 0, end = screen.w;
+            if (!w.repaint_all) {
+                if (!change.any()) {
+                    flush(dy);
+                    continue;
+                }
+                if (!change.border)
+                    screen_columns(w.layout, change.first_x, change.end_x, first, end);
+            }
+            screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data(), first, end);
+            uint8_t* out = w.rgba.data() + (size_t(dy) * size_t(screen.w) + size_t(first)) * 4;
+            const uint8_t* in = w.row_rgb.data() + size_t(first) * 3;
+            for (int x = first; x < end; ++x, out += 4, in += 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 0xFF;
+            }
+            if (band_top < 0)
+                band_top = dy;
+            band_left = std::min(band_left, first);
+            band_right = std::max(band_right, end);
+        }
+        flush(screen.h);
+        w.repaint_all = false;
+        return true;
+    }
+
+    // The speaker's samples up to the machine's time go to the page once it plays sound;
+    // until then they are passed over. Returns whether the speaker moved.
+    bool sound()
+    {
+        WebHost& w = *web;
+        const uint8_t level = pc::speaker_level();
+        if (!w.sound_on) {
+            pc::speaker_skip_samples(pc::now());
+            return false;
+        }
+        w.samples.resize(pc::AUDIO_RATE_HZ / 10);
+        bool moved = false;
+        for (;;) {
+            const size_t n
+                = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
+            if (n == 0)
+                break;
+            if (!w.filter_started) {
+                w.filter_in = w.samples[0];
+                w.filter_started = true;
+            }
+            w.sound.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const double in = w.samples[i];
+                moved = moved || in != w.filter_in;
+                w.filter_out = in - w.filter_in + SPEAKER_KEEP * w.filter_out;
+                w.filter_in = in;
+                w.sound[i] = float(std::clamp(w.filter_out / SAMPLE_FULL_SCALE, -1.0, 1.0));
+            }
+            pictavel_js_sound(w.sound.data(), int(n));
+            if (n < w.samples.size())
+                break;
+        }
+        return moved || level != pc::speaker_level();
+    }
+
+    void start_program(ProgramEntry entry, bool power_on)
+    {
+        WebHost& w = *web;
+        pc::MachineConfig config;
+        config.disk_dir = w.disk_dir;
+        config.fallback_dir = w.assets_dir;
+        config.time_of_day_ticks = local_time_of_day_ticks();
+        w.program = entry;
+        w.input.clear();
+        session_start(entry, config, power_on);
+        pc::video_capture_frames(true);
+        w.pacing.restart();
+    }
+
+    // A program that has ended hands the machine to the next one, as the suite's launcher
+    // does: 1 from either starts the other; anything else ends the suite.
+    void next_program()
+    {
+        WebHost& w = *web;
+        const SessionState state = session_state();
+        if (state != SessionState::EXITED) {
+            w.program = nullptr;
+            w.ended = true;
+            pictavel_js_ended(session_exit_code());
+            return;
+        }
+        const int code = session_exit_code();
+        if (code != 1) {
+            w.program = nullptr;
+            w.ended = true;
+            pictavel_js_ended(code);
+            return;
+        }
+        start_program(w.program == pictavel_entry ? slidora_entry : pictavel_entry, false);
+    }
+
+    // The disk folder changed through the programs (a save, a delete, a print): the page is
+    // told, and keeps the folder as it now stands.
+    void notice_disk_changes()
+    {
+        WebHost& w = *web;
+        const uint64_t operations = pc::disk_operations();
+        const size_t prints = pc::printer_prints_written();
+        if (operations != w.disk_operations || prints != w.prints) {
+            w.disk_operations = operations;
+            w.prints = prints;
+            pictavel_js_disk_changed();
+        }
+    }
+
+    void push_stylus(double canvas_x, double canvas_y)
+    {
+        WebHost& w = *web;
+        double px = 0, py = 0;
+        picture_position(
+            w.layout.picture, int(std::floor(canvas_x)), int(std::floor(canvas_y)), px, py);
+        const double sx = tablet_spot_at_x(px), sy = tablet_spot_at_y(py);
+        if (sx == w.stylus_x && sy == w.stylus_y)
+            return;
+        w.stylus_x = sx;
+        w.stylus_y = sy;
+        w.input.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
+        w.pacing.input_came();
+    }
+
+} // namespace
+
+} // namespace host
+
+using namespace host;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void pictavel_start(
+    const char* disk_dir, const char* assets_dir, int canvas_w, int canvas_h, double now_ms)
+{
+    delete web;
+    web = new WebHost;
+    web->disk_dir = disk_dir;
+    web->assets_dir = assets_dir;
+    web->canvas_w = canvas_w;
+    web->canvas_h = canvas_h;
+    lay_out();
+    web->pacing.set_clock(now_ms);
+    start_program(pictavel_entry, true);
+}
+
+EMSCRIPTEN_KEEPALIVE void pictavel_resize(int canvas_w, int canvas_h)
+{
+    if (!web)
+        return;
+    web->canvas_w = canvas_w;
+    web->canvas_h = canvas_h;
+    lay_out();
+    if (web->program == nullptr)
+        return;
+    paint();
+}
+
+// One turn of the page's loop at wall-clock time `now_ms`: input handed over, the machine run
+// up to the wall clock, what changed painted, the sound passed on. The page asks
+// pictavel_wake_ms when to come back.
+EMSCRIPTEN_KEEPALIVE void pictavel_step(double now_ms)
+{
+    if (!web || web->program == nullptr)
+        return;
+    WebHost& w = *web;
+    w.pacing.set_clock(now_ms);
+    bool drew = false, moved = false;
+    for (;;) {
+        if (session_state() != SessionState::RUNNING) {
+            next_program();
+            if (w.program == nullptr)
+                return;
+            continue;
+        }
+        const bool delivered = w.input.deliver() > 0;
+        const uint64_t target = w.pacing.target(delivered, !w.input.empty());
+        if (target <= pc::now())
+            break;
+        session_run_until(target);
+        moved = sound() || moved;
+        if (session_state() != SessionState::RUNNING)
+            continue;
+        if (w.input.empty() && pc::now() >= w.pacing.target(false, false))
+            break;
+    }
+    drew = paint();
+    notice_disk_changes();
+    w.pacing.stepped(drew || moved || !w.input.empty());
+}
+
+EMSCRIPTEN_KEEPALIVE double pictavel_wake_ms() { return web ? web->pacing.wake_ms() : 0; }
+
+EMSCRIPTEN_KEEPALIVE void pictavel_pointer_move(double canvas_x, double canvas_y)
+{
+    if (web)
+        push_stylus(canvas_x, canvas_y);
+}
+
+// Tablet button 0 (the primary one for a finger and a mouse's left button) or 1 pressed or
+// let go at a canvas position: the stylus goes there first, and the input queue holds the
+// press until the program has seen it arrive.
+EMSCRIPTEN_KEEPALIVE void pictavel_pointer_button(
+    double canvas_x, double canvas_y, int button, int down)
+{
+    if (!web || button < 0 || button > 1)
+        return;
+    push_stylus(canvas_x, canvas_y);
+    web->input.push({ .kind = InputKind::BUTTON,
+        .stylus_x = web->stylus_x,
+        .stylus_y = web->stylus_y,
+        .button = button,
+        .down = down != 0 });
+    web->pacing.input_came();
+}
+
+// A key by name as key_from_name knows it ("Enter", "Esc", "F1", "Ctrl-A"), or a typed
+// character by its Unicode code point.
+EMSCRIPTEN_KEEPALIVE int pictavel_key_name(const char* name)
+{
+    if (!web)
+        return 0;
+    const std::optional<PcKey> key = key_from_name(name);
+    if (!key)
+        return 0;
+    web->input.push({ .kind = InputKind::KEY, .key = *key });
+    web->pacing.input_came();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int pictavel_key_character(uint32_t code_point)
+{
+    if (!web)
+        return 0;
+    const std::optional<PcKey> key = key_from_unicode(code_point);
+    if (!key)
+        return 0;
+    web->input.push({ .kind = InputKind::KEY, .key = *key });
+    web->pacing.input_came();
+    return 1;
+}
+
+// The page plays sound from now on (it may only once the user has touched it).
+EMSCRIPTEN_KEEPALIVE void pictavel_sound_on(int on)
+{
+    if (web)
+        web->sound_on = on != 0;
+}
+
+// The suite anew after it ended, on a machine powered on again.
+EMSCRIPTEN_KEEPALIVE void pictavel_restart(double now_ms)
+{
+    if (!web)
+        return;
+    web->ended = false;
+    web->pacing.set_clock(now_ms);
+    lay_out();
+    start_program(pictavel_entry, true);
+}
+
+} // extern "C"
+
+int main() { return 0; }
