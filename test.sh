@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the formatting check, the plain build (warnings are
 # errors), the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the whole tree once more with clang, sanitizers on, and the fuzz targets' tests (label fuzz).
+# the whole tree once more with clang, sanitizers on, and the fuzz targets' tests (label fuzz),
+# and last the web version with its page's tests in Chromium (label web).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh
@@ -33,5 +34,10 @@ cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Deb
     -DPICTAVEL_SANITIZE=ON -DPICTAVEL_WERROR=ON >/dev/null
 cmake --build build-clang -j "$jobs"
 run_tests --test-dir build-clang -j "$jobs" --output-on-failure -L fuzz
+# The web version, built once (optimised, no sanitizers), and its page driven in Chromium
+# beside the plain build's suite and tools.
+./scripts/build-web.sh -DPICTAVEL_DESKTOP_BUILD="$PWD/build"
+(cd tests/web && npm ci --no-audit --no-fund --silent)
+run_tests --test-dir build-web -j "$jobs" --output-on-failure
 echo "$passed passed, $failed failed"
 exit "$status"

@@ -29,6 +29,16 @@
         errors,
     };
     window.pictavel = page;
+    // "paint", "show", or null once the suite has ended.
+    page.program = () => [null, "paint", "show"][M ? M._pictavel_program() : 0];
+    // A file of the disk folder, or null.
+    page.diskFile = (name) => {
+        try {
+            return M.FS.readFile(DISK + "/" + name);
+        } catch (err) {
+            return null;
+        }
+    };
 
     function showNotice(text, canRestart) {
         noticeText.textContent = text;

@@ -14,4 +14,12 @@ mergeInto(LibraryManager.library, {
     pictavel_js_disk_changed: function () {
         Module.page.diskChanged();
     },
+    // A file's data is complete in memory when it is written, and the page keeps the disk
+    // folder in IndexedDB after every change (web/page.js), one whole transaction at a time.
+    // emscripten's own fsync would write it there behind the program's back, suspending it
+    // mid-call, which its fiber cannot take.
+    fd_sync__sig: "ii",
+    fd_sync: function (fd) {
+        return 0;
+    },
 });

@@ -18,9 +18,9 @@
 
 #include "apps/picture_convert.h"
 #include "display/video.h"
+#include "host/png_file.h"
 #include "machine/machine.h"
 #include "machine/output_file.h"
-#include "machine/png_writer.h"
 #include "machine/video.h"
 
 namespace {
@@ -199,23 +199,10 @@ EMSCRIPTEN_KEEPALIVE int pictavel_screenshot()
     const auto frame = std::make_unique<pc::Frame>();
     if (!pc::video_last_frame(*frame))
         return fail("nothing is on the screen yet");
-    // The machine's 16 colours at most: a palette picture of them.
-    std::vector<pc::PngColour> colours;
-    std::vector<uint8_t> indices(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-    for (int y = 0; y < PICTURE_HEIGHT; ++y)
-        for (int x = 0; x < PICTURE_WIDTH; ++x) {
-            const uint8_t* p = frame->rgb[y][x];
-            const pc::PngColour c = { p[0], p[1], p[2] };
-            size_t i = 0;
-            while (i < colours.size() && colours[i] != c)
-                ++i;
-            if (i == colours.size())
-                colours.push_back(c);
-            indices[size_t(y) * PICTURE_WIDTH + size_t(x)] = uint8_t(i);
-        }
-    std::vector<uint8_t> png
-        = pc::png_encode_indexed(PICTURE_WIDTH, PICTURE_HEIGHT, colours, indices);
+    std::vector<uint8_t> png;
     std::string error;
+    if (!host::encode_frame_png(*frame, png, &error))
+        return fail(error);
     const pc::NumberedPart parts[] = { { "PNG", png } };
     const unsigned n
         = pc::write_numbered_files(disk_dir(), "SHOT", SCREENSHOT_DIGITS, parts, 1, error);

@@ -367,6 +367,14 @@ EMSCRIPTEN_KEEPALIVE void pictavel_sound_on(int on)
         web->sound_on = on != 0;
 }
 
+// Which program runs: 1 the paint program, 2 the picture show, 0 none (the suite ended).
+EMSCRIPTEN_KEEPALIVE int pictavel_program()
+{
+    if (!web || web->program == nullptr)
+        return 0;
+    return web->program == pictavel_entry ? 1 : 2;
+}
+
 // The suite anew after it ended, on a machine powered on again.
 EMSCRIPTEN_KEEPALIVE void pictavel_restart(double now_ms)
 {
