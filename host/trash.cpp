@@ -104,7 +104,7 @@ namespace {
 
     std::string trash_info_text(const std::string& path_value, const std::tm& at)
     {
-        char date[32];
+        char date[80]; // room for any int in each field
         std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", at.tm_year + 1900,
             at.tm_mon + 1, at.tm_mday, at.tm_hour, at.tm_min, at.tm_sec);
         return "[Trash Info]\nPath=" + trash_path_escape(path_value) + "\nDeletionDate=" + date
