@@ -279,8 +279,10 @@ TEST_F(DosTest, DeleteHandsTheFileToTheHostsRoutineFirst)
         put_away_log = { .into = c.into };
         pc::machine_power_on({ .disk_dir = disk.string(), .put_away_deleted = put_away_for_test });
         write_host(disk / "OLD.PIC", "old picture");
+        EXPECT_EQ(search("*.PIC"), std::vector<std::string> { "OLD.PIC" });
         const Result r = remove("old.pic");
         EXPECT_FALSE(r.carry);
+        EXPECT_TRUE(search("*.PIC").empty()) << "a search no longer finds it";
         EXPECT_FALSE(fs::exists(disk / "OLD.PIC"));
         EXPECT_EQ(fs::exists(kept / "OLD.PIC"), c.in_kept);
         EXPECT_EQ(put_away_log.given, std::vector<std::string> { (disk / "OLD.PIC").string() });
