@@ -112,13 +112,19 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
     out.machine.put_away_deleted = host::put_away_into_trash;
     host::trash_notices_for(app.name);
     bool disk_given = false;
+    bool options_ended = false; // after "--" every argument is a FILE
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::printf("usage: %s [OPTION]...\n%s\n\n%s  %s\nand man %s tells the rest.\n",
-                app.name, app.summary, OPTIONS_HELP, shipped_docs_folder(PICTAVEL_DOCS_DIR).c_str(),
-                app.name);
+        if (options_ended && app.desktop.take_files) {
+            out.files.push_back(arg);
+        } else if (arg == "--" && app.desktop.take_files) {
+            options_ended = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("usage: %s [OPTION]...%s\n%s\n\n%s%s%s  %s\nand man %s tells the rest.\n",
+                app.name, app.desktop.take_files ? " [FILE]..." : "", app.summary,
+                app.files_help ? app.files_help : "", app.files_help ? "\n\n" : "", OPTIONS_HELP,
+                shipped_docs_folder(PICTAVEL_DOCS_DIR).c_str(), app.name);
             return 0;
         } else if (arg == "--version") {
             std::printf("%s %s\n", app.name, PICTAVEL_VERSION);
@@ -154,12 +160,15 @@ int parse_app_options(int argc, char** argv, const AppDescription& app, AppOptio
                     return bad(app, "--scale needs a whole number from 1 to 10, not " + value);
                 out.scale = int(n);
             }
+        } else if ((arg.empty() || arg[0] != '-') && app.desktop.take_files) {
+            out.files.push_back(arg);
         } else if (arg.empty() || arg[0] != '-') {
             return bad(app, "unexpected argument " + arg);
         } else {
             return bad(app, "unknown option " + arg);
         }
     }
+    out.disk_given = disk_given;
     if (out.headless && out.script.empty())
         return bad(app, "--headless needs --script FILE");
     if (!out.headless && !out.script.empty())
@@ -188,6 +197,8 @@ int app_main(int argc, char** argv, const AppDescription& app)
         AppOptions options;
         if (int code = parse_app_options(argc, argv, app, options); code >= 0)
             return code;
+        if (app.desktop.take_files && !app.desktop.take_files(app.name, options.files, options))
+            return host::EXIT_BAD_OPTIONS;
         if (options.headless)
             return run_app_headless(app, options);
         // From here a hang-up, Ctrl+C or kill ends the window's session as a close does.
@@ -225,6 +236,8 @@ int run_app_headless(const AppDescription& app, const AppOptions& options)
     headless.machine = options.machine;
     headless.screen = { .square_pixels = options.square_pixels, .border = options.border };
     headless.next_program = app.next_program;
+    headless.undo_key = app.desktop.undo_key;
+    headless.started = options.started;
     const host::HeadlessResult result
         = host::run_headless_file(app.entry, options.script, headless);
     if (!result.message.empty())
@@ -254,6 +267,9 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
             code_on_close = app.on_window_closed(app.name, disk, what);
             return code_on_close;
         };
+    window.undo_key = app.desktop.undo_key;
+    window.file_dropped = app.desktop.file_dropped;
+    window.take_title_note = app.desktop.take_title_note;
     window.program_pointer = [](int& x, int& y) {
         x = pointer.x;
         y = pointer.y;
@@ -272,6 +288,11 @@ int run_in_window(host::ProgramEntry entry, const AppOptions& options, bool powe
     pc::MachineConfig machine = options.machine;
     machine.time_of_day_ticks = host::local_time_of_day_ticks();
     host::session_start(entry, machine, power_on);
+    if (power_on && options.started) {
+        // The program's first slice ends at its first machine call, after its reset.
+        host::session_run_until(pc::now());
+        options.started();
+    }
     const host::SessionState end = host::window_run_session();
     if (end != host::SessionState::EXITED && end != host::SessionState::FAILED)
         return -1;

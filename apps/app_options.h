@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/exit_codes.h"
 #include "host/headless.h"
@@ -11,12 +12,32 @@
 
 struct AppOptions {
     pc::MachineConfig machine;
+    bool disk_given = false; // --disk named the disk folder
+    std::vector<std::string> files; // the FILE arguments
+    // Called once the first program has begun, its state reset (the show's list of the
+    // files given), before it runs on; null: nothing.
+    void (*started)() = nullptr;
     int scale = 3;
     bool fullscreen = false;
     bool square_pixels = false;
     bool border = true; // the monitor's border around the picture
     bool headless = false;
     std::string script;
+};
+
+// What an executable adds on the desktop's side (apps/open_pictures.h, host/easel.h); each
+// part optional.
+struct AppDesktop {
+    // The FILE arguments, before the first program starts (none without it: a FILE is then
+    // refused as an unexpected argument). False after a message on stderr: bad options.
+    bool (*take_files)(
+        const char* app_name, const std::vector<std::string>& files, AppOptions& options)
+        = nullptr;
+    // For the window and the headless runner: the undo keys, a file dropped on the window,
+    // and what the window's title says after the program ran (host/window.h).
+    bool (*undo_key)(bool redo) = nullptr;
+    std::string (*file_dropped)(const std::string& path) = nullptr;
+    std::string (*take_title_note)() = nullptr;
 };
 
 // What an executable says about itself in --help and errors, and what it runs.
@@ -37,6 +58,8 @@ struct AppDescription {
     int (*on_window_closed)(
         const char* name, const std::string& disk_dir, const char* what_happened)
         = nullptr;
+    AppDesktop desktop;
+    const char* files_help = nullptr; // the --help text's paragraph on FILE arguments
 };
 
 constexpr int EXIT_TO_OTHER_PROGRAM = 1; // either program's code for "start the other one"

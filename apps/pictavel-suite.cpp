@@ -5,8 +5,10 @@
 // failure of the host (a lost display, out of memory, an internal error) ends it with that
 // failure's own code.
 #include "apps/app_options.h"
+#include "apps/open_pictures.h"
 #include "apps/recovery.h"
 #include "core/paint/paint_main.h"
+#include "host/easel.h"
 #include "show/show_main.h"
 
 namespace {
@@ -16,7 +18,11 @@ host::ProgramEntry other_program(host::ProgramEntry ended, int exit_code)
 {
     if (exit_code != EXIT_TO_OTHER_PROGRAM)
         return nullptr;
-    return ended == pictavel_entry ? slidora_entry : pictavel_entry;
+    if (ended == pictavel_entry)
+        return slidora_entry;
+    // The paint program starts with a blank picture: nothing of the last one to undo.
+    host::easel_start();
+    return pictavel_entry;
 }
 
 constexpr AppDescription SUITE = {
@@ -29,6 +35,8 @@ constexpr AppDescription SUITE = {
     .entry = pictavel_entry,
     .next_program = other_program,
     .on_window_closed = save_picture_on_close,
+    .desktop = PAINT_DESKTOP,
+    .files_help = PAINT_FILES_HELP,
 };
 
 } // namespace

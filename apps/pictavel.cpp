@@ -3,6 +3,7 @@
 // shell, 1: the picture show asked for), 0 when the window is closed, or one of the codes
 // of host/exit_codes.h that say what went wrong (docs/exit-codes.md).
 #include "apps/app_options.h"
+#include "apps/open_pictures.h"
 #include "apps/recovery.h"
 #include "core/paint/paint_main.h"
 
@@ -18,6 +19,8 @@ constexpr AppDescription PICTAVEL = {
     .other_program_note = "the picture show was asked for; pictavel-suite starts it after the "
                           "paint program",
     .on_window_closed = save_picture_on_close,
+    .desktop = PAINT_DESKTOP,
+    .files_help = PAINT_FILES_HELP,
 };
 
 } // namespace

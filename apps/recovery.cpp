@@ -4,13 +4,13 @@
 #include "apps/recovery.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "apps/desktop_folders.h"
 #include "apps/picture_convert.h"
+#include "apps/picture_folder.h"
 #include "core/paint/paint_main.h"
 #include "core/program/program.h"
 #include "display/data_segment.h"
@@ -33,13 +33,6 @@ void run_for(double ms) { host::session_run_until(pc::now() + uint64_t(ms * pc::
 
 bool running() { return host::session_state() == host::SessionState::RUNNING; }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Leaves a tool the way the user does, so that picture_copy holds the picture whole.
 void bring_to_a_menu()
 {
@@ -53,23 +46,6 @@ void bring_to_a_menu()
         pc::game_port_set_button(secondary, false);
         run_for(PRESS_MS);
     }
-}
-
-// The .PIC file of the folder whose bytes are `file`, or "".
-std::string file_holding(const std::string& dir, const std::vector<uint8_t>& file)
-{
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = upper(entry.path().filename().string());
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".PIC") != 0
-            || entry.file_size(ec) != file.size())
-            continue;
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (read_whole_file(entry.path().string(), file.size(), bytes, error) && bytes == file)
-            return entry.path().string();
-    }
-    return "";
 }
 
 } // namespace
@@ -100,7 +76,7 @@ Recovery recover_picture(const std::string& disk_dir, const std::vector<std::str
         std::error_code ec;
         if (result.elsewhere)
             std::filesystem::create_directories(place, ec);
-        result.path = file_holding(place, file);
+        result.path = folder_file_holding(place, file);
         if (!result.path.empty()) {
             result.kind = Recovery::ALREADY_SAVED;
             return result;

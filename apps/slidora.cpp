@@ -4,6 +4,7 @@
 // asked for), 0 when the window is closed, 2 for bad options; a headless run ends with 64
 // when the script ended while the program still ran.
 #include "apps/app_options.h"
+#include "apps/show_files.h"
 #include "show/show_main.h"
 
 namespace {
@@ -18,6 +19,11 @@ constexpr AppDescription SLIDORA = {
     .entry = slidora_entry,
     .other_program_note = "the paint program was asked for; pictavel-suite starts it after the "
                           "picture show",
+    .desktop = { .take_files = show_takes_files },
+    .files_help
+    = "With FILEs, .PIC pictures of one folder, the show takes that folder as its disk and\n"
+      "the pictures, the first 16, as its list in the order given, instead of the folder's\n"
+      "first 16; it reads them where they are and writes nothing.",
 };
 
 } // namespace

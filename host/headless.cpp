@@ -239,6 +239,11 @@ namespace {
             return true;
         }
 
+        bool parse_alone()
+        {
+            return words.size() == 1 || fail(std::string(words[0]) + " takes no words");
+        }
+
         bool parse_file()
         {
             if (words.size() != 2)
@@ -456,6 +461,16 @@ namespace {
              pc::printer_set_fault(c.printer, c.amount);
              return true;
          }},
+        {"undo", CommandKind::UNDO, &LineParser::parse_alone,
+         [](HeadlessRunner& r, const ScriptCommand&, const std::string&, std::string&) {
+             r.undo_key(false);
+             return true;
+         }},
+        {"redo", CommandKind::REDO, &LineParser::parse_alone,
+         [](HeadlessRunner& r, const ScriptCommand&, const std::string&, std::string&) {
+             r.undo_key(true);
+             return true;
+         }},
     };
     // clang-format on
 
@@ -543,6 +558,7 @@ bool parse_script(std::string_view text, Script& out, std::string& error)
 HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& options)
     : entry_(entry)
     , next_program_(options.next_program)
+    , undo_key_(options.undo_key)
     , machine_(options.machine)
     , sound_max_bytes_(options.sound_max_bytes)
     , frame_(std::make_unique<pc::Frame>())
@@ -556,6 +572,11 @@ HeadlessRunner::HeadlessRunner(ProgramEntry entry, const HeadlessOptions& option
         session_start(entry, options.machine, options.power_on);
     // Frames are captured from the start: a `shot` must find the frame before it complete.
     pc::video_capture_frames(true);
+    if (options.started) {
+        // The program's first slice ends at its first machine call, after its reset.
+        session_run_until(pc::now());
+        options.started();
+    }
     time_ticks_ = pc::now();
     sound_ticks_ = time_ticks_;
 }
@@ -640,6 +661,13 @@ void HeadlessRunner::key(PcKey k)
 {
     catch_up();
     pc::keyboard_press(k.scan, k.character);
+}
+
+void HeadlessRunner::undo_key(bool redo)
+{
+    catch_up();
+    if (undo_key_ == nullptr || !undo_key_(redo))
+        key(*key_from_name(redo ? "Ctrl-Y" : "Ctrl-Z"));
 }
 
 void HeadlessRunner::type(std::string_view text)

@@ -42,6 +42,11 @@ struct HeadlessOptions {
     ScreenOptions screen; // how `framed` lays the screen out, as the window would
     uint64_t sound_max_bytes = WAV_MAX_DATA_BYTES; // a `sound` file's limit (tests give less)
     NextProgram next_program = nullptr; // null: the run is one program's
+    // The desktop's undo keys (host/easel.h), for `undo` and `redo`: true when taken. Null, or
+    // false for a key: the program gets Ctrl+Z or Ctrl+Y, as a window gives them.
+    bool (*undo_key)(bool redo) = nullptr;
+    // Called once the first program has begun, its state reset, before anything else runs.
+    void (*started)() = nullptr;
 };
 
 struct HeadlessResult {
@@ -66,6 +71,8 @@ enum class CommandKind : uint8_t {
     SOUND,
     DISK,
     PRINTER,
+    UNDO,
+    REDO,
 };
 
 enum class DiskCommand : uint8_t { READ_ONLY, NOT_READY, FULL, FAULT, ERROR, OK };
@@ -137,6 +144,9 @@ public:
     bool key(std::string_view name);
     void key(PcKey k);
     void type(std::string_view text); // each character, TYPE_GAP_MS apart
+    // The undo keys as a window gives them, at once: Ctrl+Z (`redo` false) or Ctrl+Y, to the
+    // options' undo_key, and as keys to the program where that does not take them.
+    void undo_key(bool redo);
 
     // The last complete frame (all black before the first), and video memory itself.
     const pc::Frame& frame();
@@ -176,6 +186,7 @@ private:
 
     ProgramEntry entry_; // the program running now
     NextProgram next_program_;
+    bool (*undo_key_)(bool redo) = nullptr;
     pc::MachineConfig machine_;
     uint64_t time_ticks_ = 0;
     bool behind_ = false; // the program has not yet run up to time_ticks_ (a glide)

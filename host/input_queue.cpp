@@ -120,6 +120,10 @@ int InputQueue::deliver()
             since_tick_ = pc::now();
             since_fires_ = pc::game_port_fires();
             break;
+        case InputKind::UNDO_KEY:
+            if (undo_key != nullptr && undo_key(e.redo))
+                break;
+            [[fallthrough]];
         case InputKind::KEY:
             pc::keyboard_press(e.key.scan, e.key.character);
             blocker_ = Blocker::KEY;

@@ -10,7 +10,9 @@
 
 namespace host {
 
-enum class InputKind : uint8_t { MOVE, BUTTON, KEY };
+// UNDO_KEY: Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z, for the queue's undo_key; a key where that does
+// not take it.
+enum class InputKind : uint8_t { MOVE, BUTTON, KEY, UNDO_KEY };
 
 struct InputEvent {
     InputKind kind = InputKind::MOVE;
@@ -18,7 +20,8 @@ struct InputEvent {
            stylus_y = 0; // the mouse as a stylus spot (a move's goal, a change's place)
     int button = 0; // BUTTON: tablet button 0 or 1 ...
     bool down = false; // ... and its new state
-    PcKey key; // KEY
+    PcKey key; // KEY, and UNDO_KEY's key
+    bool redo = false; // UNDO_KEY: Ctrl+Y or Ctrl+Shift+Z
 };
 
 // How long the machine holds on before the next event, in its own time:
@@ -58,6 +61,10 @@ public:
     size_t size() const { return events_.size(); }
     // Forgets the waiting events and the holds: a new program starts.
     void clear();
+
+    // Given UNDO_KEY events in their turn (host/easel.h): true when taken. Null, or false:
+    // the event goes to the machine as its key.
+    bool (*undo_key)(bool redo) = nullptr;
 
 private:
     enum class Blocker : uint8_t { NONE, HOLD, KEY };

@@ -438,6 +438,15 @@ namespace {
         return named ? named->digit : -1;
     }
 
+    // The window's title tells `note` for a while after its own name.
+    void note_in_title(const std::string& note)
+    {
+        WindowState& w = *state;
+        const std::string title = w.options.title + " - " + note;
+        SDL_SetWindowTitle(w.window, title.c_str());
+        w.title_note_until_ms = ms_now() + TITLE_NOTE_MS;
+    }
+
     // F12: the 320 x 200 picture; Shift+F12: the screen as the window shows it, its border
     // and scaling included.
     void save_screenshot(bool as_shown)
@@ -464,10 +473,7 @@ namespace {
             return;
         }
         // The window's title says where it went, for a while.
-        const std::string title
-            = w.options.title + " - saved " + std::filesystem::path(written).filename().string();
-        SDL_SetWindowTitle(w.window, title.c_str());
-        w.title_note_until_ms = ms_now() + TITLE_NOTE_MS;
+        note_in_title("saved " + std::filesystem::path(written).filename().string());
     }
 
     void end_title_note()
@@ -525,6 +531,13 @@ namespace {
         if (k.sym == SDLK_F12) {
             if (!e.repeat)
                 save_screenshot((k.mod & KMOD_SHIFT) != 0);
+            return;
+        }
+        // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, where the undo keys are taken.
+        if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && (k.sym == SDLK_z || k.sym == SDLK_y)) {
+            w.input.push({ .kind = InputKind::UNDO_KEY,
+                .key = *key_from_name(k.sym == SDLK_z ? "Ctrl-Z" : "Ctrl-Y"),
+                .redo = k.sym == SDLK_y || (k.mod & KMOD_SHIFT) });
             return;
         }
         const int digit = keypad_digit(k.sym);
@@ -614,6 +627,14 @@ namespace {
             break;
         case SDL_TEXTINPUT:
             text_input(e.text.text);
+            break;
+        case SDL_DROPFILE:
+            if (w.options.file_dropped) {
+                const std::string note = w.options.file_dropped(e.drop.file);
+                if (!note.empty())
+                    note_in_title(note);
+            }
+            SDL_free(e.drop.file);
             break;
         default:
             break;
@@ -857,6 +878,7 @@ bool window_open(const WindowOptions& options, std::string& error)
     }
     state = new WindowState;
     state->options = options;
+    state->input.undo_key = options.undo_key;
     state->options.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
     const PictureRect size = window_default_size(state->options.scale, options.screen);
     quietly([&] {
@@ -959,6 +981,9 @@ SessionState window_run_session()
         pc::video_watch_from(w.idle || (unshown && !w.fresh_input) ? pc::NEVER : pc::now());
         const uint8_t level_before = pc::speaker_level();
         session_run_until(target);
+        if (w.options.take_title_note)
+            if (const std::string note = w.options.take_title_note(); !note.empty())
+                note_in_title(note);
         // Input first: what it made the program draw goes to the display before anything else.
         if (w.fresh_input && pc::now() < target && session_state() == SessionState::RUNNING) {
             show();

@@ -31,6 +31,13 @@ struct WindowOptions {
     // SIGTERM", "the display was lost". The program is parked and may still be run. Returns
     // the exit code the process must end with instead of its own, or -1 (optional).
     std::function<int(const char* what_happened)> on_close;
+    // The desktop's additions (optional, host/easel.h): the undo keys in their turn among the
+    // input (true when taken; else they go on as Ctrl+Z and Ctrl+Y), a file dropped on the
+    // window (what the title should say of it at once, or nothing), and what the title should
+    // say after the program ran, for two seconds each ("undone").
+    bool (*undo_key)(bool redo) = nullptr;
+    std::string (*file_dropped)(const std::string& path) = nullptr;
+    std::string (*take_title_note)() = nullptr;
 };
 
 // Opens the window and the sound (no sound device is no error). False with `error` when

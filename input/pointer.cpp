@@ -3,6 +3,7 @@
 // every screen and tool is built on.
 #include "input/pointer.h"
 
+#include "core/program/program.h"
 #include "display/video.h"
 #include "draw/brush.h"
 #include "draw/line.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int16_t RELATIVE_UNITS_PER_PIXEL = 4; // tablet units per picture pixel when magnified
 constexpr uint16_t EDGE_POLLS_PER_PIXEL = 6; // edge scrolling gains a pixel per poll every 6 polls
 constexpr uint8_t SPACE_KEY = 0x20; // the character of the Space key event
+constexpr uint16_t PRIMARY_UP = 1; // bit 0 of an event's history: the primary button is up now
 
 // One axis of the magnified display's relative movement: `position` follows the tablet
 // reading `reading` relative to `reference`, or scrolls while the stylus rests on an edge.
@@ -51,6 +53,25 @@ void follow_axis(
 }
 
 bool pointer_moved() { return pointer.x != pointer.prev_x || pointer.y != pointer.prev_y; }
+
+// track_pointer, which with `between_changes` asks the desktop's hook before each poll:
+// true when the hook asked for its turn, with the crosshair taken away.
+bool track(uint16_t show, bool between_changes)
+{
+    uint16_t remembered = pointer.event & 0xFF;
+    if (show && !(pointer.event & SECONDARY_FLAG))
+        crosshair_show();
+    bool turn = false;
+    do {
+        if (between_changes && desktop_hook.wants_turn()) {
+            turn = true;
+            break;
+        }
+        poll_input();
+    } while (pointer.event == remembered && !pointer_moved());
+    crosshair_hide();
+    return turn;
+}
 
 // Stamps the pointer's shape (entry active_brush, reloaded because draw_shape may have
 // loaded another) at (x, y) in the drawing modes crosshair_show has set up.
@@ -142,23 +163,24 @@ void crosshair_hide()
     draw.spray_active = pointer.saved_spray_active;
 }
 
-void track_pointer(uint16_t show)
-{
-    uint16_t remembered = pointer.event & 0xFF;
-    if (show && !(pointer.event & SECONDARY_FLAG))
-        crosshair_show();
-    do
-        poll_input();
-    while (pointer.event == remembered && !pointer_moved());
-    crosshair_hide();
-}
+void track_pointer(uint16_t show) { track(show, false); }
 
 uint16_t tool_wait(uint16_t how)
 {
     // A key or secondary press that ended an earlier wait must not end this one.
     pointer.event &= uint16_t(~(EVENT_KEY | SECONDARY_FLAG));
     for (;;) {
-        track_pointer(how & WAIT_NO_CROSSHAIR ? 0 : 1);
+        // While the primary button is down a stroke is under way, whatever the wait.
+        const bool between_changes = (how & WAIT_BETWEEN_CHANGES) && (pointer.event & PRIMARY_UP)
+            && desktop_hook.take_turn != nullptr;
+        if (track(how & WAIT_NO_CROSSHAIR ? 0 : 1, between_changes)) {
+            desktop_hook.take_turn(TURN_ASKED);
+            continue;
+        }
+        if (between_changes
+            && (pointer.event == EVENT_PRESSED || pointer.event == EVENT_SECONDARY
+                || (pointer.event & EVENT_KEY)))
+            desktop_hook.take_turn(TURN_WAIT_ENDS);
         if (pointer.event == EVENT_SECONDARY) {
             make_space_event();
             return 0;
@@ -176,7 +198,7 @@ uint16_t tool_wait(uint16_t how)
 
 void get_event() { tool_wait(WAIT_PRESS); }
 
-uint16_t wait_press() { return tool_wait(WAIT_PRESS); }
+uint16_t wait_press() { return tool_wait(WAIT_PRESS | WAIT_BETWEEN_CHANGES); }
 
 void make_space_event()
 {

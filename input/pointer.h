@@ -26,6 +26,9 @@ constexpr uint16_t WAIT_PRESS = 0; // a primary press only, with the click
 constexpr uint16_t WAIT_CHANGE = 1; // every move or change of the buttons, without a click
 constexpr uint16_t WAIT_NO_CROSSHAIR = 2; // the crosshair stays off; the caller keeps prev_x,
                                           // prev_y at the position it last showed
+constexpr uint16_t WAIT_BETWEEN_CHANGES = 4; // no change of the picture is under way while
+                                             // the primary button is up: the desktop's hook
+                                             // may take its turn (core/program/program.h)
 
 // One poll: the buttons and keys (poll_buttons), then, unless that gave EVENT_KEY, the
 // tablet. In the normal display the position is the tablet's; in the magnified display it
@@ -42,14 +45,18 @@ void track_pointer(uint16_t show);
 // crosshair shown unless WAIT_NO_CROSSHAIR is given). Returns 1, with the event in the
 // pointer, at a primary press (WAIT_PRESS; the click sounds) or at any move or change of the
 // buttons (WAIT_CHANGE). Returns 0 at a key, which stays in the pointer, or at a secondary
-// press, delivered as the Space key: the tool then returns with it.
+// press, delivered as the Space key: the tool then returns with it. With
+// WAIT_BETWEEN_CHANGES, while the primary button is up, the desktop's hook is asked before
+// each poll and given its turns (core/program/program.h); its turns end no wait.
 uint16_t tool_wait(uint16_t how);
 // The standard wait of every menu and dialog, tool_wait(WAIT_PRESS): returns on a press of
 // the primary button (EVENT_PRESSED, with the click sound), on a key (EVENT_KEY) or on a
 // press of the secondary button (made the Space key). Moves, holds and releases only move
 // the crosshair.
 void get_event();
-// tool_wait(WAIT_PRESS): 1 for a primary press, 0 for a key or a secondary press (as Space).
+// The wait between two changes of the picture, for the first press of the next one: the
+// main menu's and each tool's. tool_wait(WAIT_PRESS | WAIT_BETWEEN_CHANGES): 1 for a primary
+// press, 0 for a key or a secondary press (as Space).
 uint16_t wait_press();
 // The event becomes EVENT_KEY with the Space key's character, 0x20: how a press of the
 // secondary button reaches screens and tools.

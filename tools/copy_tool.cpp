@@ -112,6 +112,9 @@ void place_block()
     const int top = copy_block.direction_y > 0 ? y1 - copy_block.height : y1;
     paste_block(int16_t(left), int16_t(top));
     save_screen();
+    // Each paste is a change of its own for the desktop's undo.
+    if (desktop_hook.take_turn != nullptr)
+        desktop_hook.take_turn(TURN_CHANGE_DONE);
 }
 
 void copy_tool(PanelRecord&)

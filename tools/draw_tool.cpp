@@ -13,7 +13,8 @@ void draw_tool(PanelRecord&)
     bool previous_valid = false;
     // A button still down from the menu or the tool switch must not start a stroke.
     while (any_button_down()) { }
-    while (tool_wait(WAIT_CHANGE)) {
+    // With the button up no stroke is under way: between two strokes.
+    while (tool_wait(WAIT_CHANGE | WAIT_BETWEEN_CHANGES)) {
         const bool down = pointer.event == EVENT_HELD || pointer.event == EVENT_PRESSED;
         // A press without movement draws a line of length zero: one stamp of the pen.
         if (previous_valid && down)

@@ -10,6 +10,6 @@ void fill_tool(PanelRecord&)
     brush.brush_on = 0;
     brush.active_brush = FILL_CURSOR;
     // A key, or the secondary button as Space, ends the tool.
-    while (tool_wait(WAIT_PRESS))
+    while (wait_press())
         flood_fill(pointer.x, pointer.y);
 }

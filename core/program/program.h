@@ -47,5 +47,28 @@ struct ProgramFlags {
 };
 extern ProgramFlags program;
 
+// The desktop's way into the paint program: routines a host may give to keep an undo history
+// and to put a picture on the easel from outside. They are called from the waits between two
+// changes of the picture, with the primary button up (input/pointer.h, WAIT_BETWEEN_CHANGES:
+// the main menu's and each tool's wait for its first press, and Draw's wait), and where a
+// tool completes a change and goes on (Copy's paste). Both null, as at start: nothing is
+// called and the program runs as it always did. It belongs to the host, not to the program:
+// reset_program_state leaves it alone.
+struct DesktopHook {
+    // Asked before each poll of such a wait: nonzero ends the poll, the crosshair is taken
+    // away, and take_turn runs. Must return at once and touch no machine.
+    uint16_t (*wants_turn)() = nullptr;
+    // Runs with the picture whole and nothing drawn over it, for one of the TURN_ reasons.
+    void (*take_turn)(uint16_t reason) = nullptr;
+};
+extern DesktopHook desktop_hook;
+
+// Why take_turn runs.
+constexpr uint16_t TURN_ASKED = 0; // wants_turn asked for it; the wait goes on after it
+constexpr uint16_t TURN_WAIT_ENDS = 1; // the wait ends on a press or a key, which the program
+                                       // acts on after the turn
+constexpr uint16_t TURN_CHANGE_DONE = 2; // a tool has completed a change and goes on with the
+                                         // next: the picture may be looked at, nothing else
+
 // Flips a byte flag between 0 and 0xFF: every toggle of both programs goes through it.
 inline uint8_t toggled(uint8_t flag) { return flag ? 0 : 0xFF; }

@@ -62,6 +62,8 @@ TEST(HeadlessScriptTest, MalformedLinesAreRefusedWithTheirReason)
         {"printer error before 10",        "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer error after 10 lines",   "line 1: printer needs ready, nopaper, error or timeout [after N]"},
         {"printer error after 10 bytes x", "line 1: printer needs ready, nopaper, error or timeout [after N]"},
+        {"undo 2",                         "line 1: undo takes no words"},
+        {"redo all",                       "line 1: redo takes no words"},
         {"wait 1\r\njump 3\r\n",           "line 2: unknown command 'jump'"},
         {"Wait 1",                         "line 1: unknown command 'Wait'"},
         {"\x1B[2Jclear",                   "line 1: unknown command '\\x1B[2Jclear'"},

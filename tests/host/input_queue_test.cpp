@@ -146,6 +146,48 @@ TEST_F(InputQueueTest, EventsArriveInTheirOrderAndPressesWhereTheMouseWas)
     }
 }
 
+// The undo keys take their turn among the input: after the keys typed before them (as the
+// program read those), before what came after them; where nothing takes them they arrive as
+// the keys Ctrl+Z and Ctrl+Y.
+TEST_F(InputQueueTest, TheUndoKeysComeInTheirTurnToTheEaselOrAsKeys)
+{
+    static std::vector<std::pair<bool, size_t>> taken; // redo, and how many keys were seen then
+    static bool take = true;
+    taken.clear();
+    queue.undo_key = [](bool redo) {
+        taken.push_back({ redo, seen.size() });
+        return take;
+    };
+    const host::InputEvent undo { .kind = host::InputKind::UNDO_KEY, .key = { 0x2C, 0x1A } };
+    host::InputEvent redo { .kind = host::InputKind::UNDO_KEY, .key = { 0x15, 0x19 } };
+    redo.redo = true;
+    for (const host::InputEvent& e : { key('a'), key('b'), undo, key('c'), redo })
+        queue.push(e);
+    drain_ms();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_FALSE(taken[0].first);
+    EXPECT_EQ(taken[0].second, 2u) << "after a and b were read";
+    EXPECT_TRUE(taken[1].first);
+    EXPECT_EQ(taken[1].second, 3u) << "after c";
+    std::string typed;
+    for (const Seen& s : seen)
+        if (s.event == EVENT_KEY)
+            typed += char(s.key);
+    EXPECT_EQ(typed, "abc") << "taken keys reach no program";
+
+    seen.clear();
+    take = false;
+    queue.push(undo);
+    queue.push(redo);
+    drain_ms();
+    typed.clear();
+    for (const Seen& s : seen)
+        if (s.event == EVENT_KEY)
+            typed += char(s.key);
+    EXPECT_EQ(typed, "\x1A\x19");
+    queue.undo_key = nullptr;
+}
+
 TEST_F(InputQueueTest, AClickAfterKeysWaitsForAProgramThatTakesThemSlowly)
 {
     // A word typed and a click to end it come in one burst: the click after every key, as

@@ -61,6 +61,7 @@ protected:
         if (shipped_titles)
             options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
         options.next_program = next_program;
+        options.undo_key = undo_key;
         runner = std::make_unique<host::HeadlessRunner>(started_program, options);
         if (record_sound)
             runner->start_sound();
@@ -269,6 +270,7 @@ protected:
     // launcher's rule for the programs after it.
     host::ProgramEntry started_program = pictavel_entry;
     host::NextProgram next_program = nullptr;
+    bool (*undo_key)(bool redo) = nullptr; // the desktop's undo keys, for `undo` and `redo`
     host::ScreenOptions screen_options; // how the runner's framed pictures are laid out
     std::unique_ptr<host::HeadlessRunner> runner;
     const pc::Frame* frame = nullptr;

@@ -43,7 +43,6 @@ TEST(AppOptionsTest, MistakesAreNamedOnOneLineAndEndWithCodeTwo)
     // clang-format off
     const Case cases[] = {
         {"--bogus",                 "pictavel-suite: unknown option --bogus (see pictavel-suite --help)\n"},
-        {"picture.pic",             "pictavel-suite: unexpected argument picture.pic (see pictavel-suite --help)\n"},
         {"--scale",                 "pictavel-suite: --scale needs a value (see pictavel-suite --help)\n"},
         {"--scale 0",               "pictavel-suite: --scale needs a whole number from 1 to 10, not 0 (see pictavel-suite --help)\n"},
         {"--scale 11",              "pictavel-suite: --scale needs a whole number from 1 to 10, not 11 (see pictavel-suite --help)\n"},
@@ -69,7 +68,7 @@ TEST(AppOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram)
 {
     const CommandRun help = run("--scale 2 --help");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("usage: pictavel-suite [OPTION]...\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: pictavel-suite [OPTION]... [FILE]...\n", 0), 0u) << help.out;
     for (const char* option : { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen",
              "--square-pixels", "--no-border", "--headless", "--script FILE", "--help", "--version",
              "F11", "F12", "Shift+F12" }) {
@@ -89,6 +88,18 @@ TEST(AppOptionsTest, GoodOptionsAreTakenAndWithoutADisplayTheWindowIsWhatFails)
         = run("--disk /tmp --print-dir /tmp --scale 10 --fullscreen --square-pixels --no-border");
     EXPECT_EQ(r.exit_code, 69);
     EXPECT_EQ(r.out,
+        "pictavel-suite: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not "
+        "set)\n");
+}
+
+// A FILE that is no picture is named with the reason, and the program starts without it.
+TEST(AppOptionsTest, AFileThatCannotBeOpenedIsNamedAndTheProgramStartsAnyway)
+{
+    const CommandRun r = run("--disk /tmp /no/such/picture.pic /");
+    EXPECT_EQ(r.exit_code, 69);
+    EXPECT_EQ(r.out,
+        "pictavel-suite: /no/such/picture.pic: not opened: no such file\n"
+        "pictavel-suite: /: not opened: not a file\n"
         "pictavel-suite: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not "
         "set)\n");
 }
