@@ -35,7 +35,7 @@ void line(int x0, int y0, int x1, int y1, int colour)
 
 class FillTest : public DrawFixture {
 protected:
-    void TearDown() override { pc::set_park_hook(nullptr); }
+    void TearDown() override { DrawFixture::TearDown(); }
 
     static Bitmap picture()
     {

@@ -1,6 +1,7 @@
 // A reset paint program on a powered machine whose disk is a fresh temporary folder, with
 // the interrupt handlers installed, and helpers for files (speaker_edges comes from
-// tests/speaker_edges.h).
+// tests/speaker_edges.h). A routine that waits for input the test did not give fails the
+// test at once (tests/wait_limit.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "display/video.h"
 #include "machine/machine.h"
 #include "tests/speaker_edges.h"
+#include "tests/wait_limit.h"
 
 class PicfileFixture : public ::testing::Test {
 protected:
@@ -38,9 +40,11 @@ protected:
         set_video_mode(9);
         install_interrupts();
         pc::enable_interrupts();
+        limit_waits();
     }
     void TearDown() override
     {
+        end_wait_limit();
         remove_interrupts();
         std::filesystem::remove_all(disk);
     }

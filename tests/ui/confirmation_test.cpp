@@ -97,7 +97,11 @@ protected:
         install_interrupts();
         pc::enable_interrupts();
     }
-    void TearDown() override { remove_interrupts(); }
+    void TearDown() override
+    {
+        remove_interrupts();
+        UiFixture::TearDown();
+    }
 };
 
 TEST_F(ScreenLayoutTest, ExitAndHelpShowTheirTextsAndButtonsInPlace)

@@ -34,7 +34,11 @@ protected:
         pc::enable_interrupts();
         program.menu_shown = 1;
     }
-    void TearDown() override { remove_interrupts(); }
+    void TearDown() override
+    {
+        remove_interrupts();
+        UiFixture::TearDown();
+    }
 
     // Keys as the keyboard gives them; wait_key sees only the characters.
     static void type(const std::string& keys)
