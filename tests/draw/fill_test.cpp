@@ -265,22 +265,26 @@ TEST_F(FillTest, TheSpanStackCompactsGivesUpTheMenuCopyThenDropsRunsWithTheTone)
     struct Case {
         const char* name;
         int bands; // of the comb; 0 for the fishbone
+        bool menu_held; // menu_copy holds the menu when the fill starts
         bool menu_given_up, tone, whole;
     };
     // clang-format off
     const Case cases[] = {
-        {"20 bands: about 3,200 waiting spans",  20, false, false, true},
-        {"30 bands: past menu_copy's end",       30, true,  false, true},
-        {"50 bands: more than the stack holds",  50, true,  true,  false},
+        {"20 bands: about 3,200 waiting spans",  20, true,  false, false, true},
+        {"30 bands: past menu_copy's end",       30, true,  true,  false, true},
+        {"50 bands: more than the stack holds",  50, true,  true,  true,  false},
         // Full rows between rows of dots: every full row pushes the dots above it again, and
         // the stale copies are compacted away, so thousands of pushes fit.
-        {"fishbone",                             0,  false, false, true},
+        {"fishbone",                             0,  true,  false, false, true},
+        // With menu_copy free from the start nothing compacts at its end: the stale copies
+        // pile up to the hard limit, and only compacting there lets the fill end whole.
+        {"fishbone, menu_copy free",             0,  false, true,  false, true},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_video_mode(9);
-        program.menu_first_draw = 0; // menu_copy holds the menu
+        program.menu_first_draw = c.menu_held ? 0 : 1;
         if (c.bands > 0) {
             draw_comb(c.bands);
         } else {
