@@ -13,10 +13,9 @@
 #include "input/tablet.h"
 #include "machine/machine.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/pixel_set.h"
 
 namespace {
-
-using PixelSet = std::set<std::pair<int, int>>;
 
 class ShapesTest : public DrawFixture {
 protected:
@@ -65,16 +64,6 @@ protected:
             }
         }
         return reached.size();
-    }
-    // A quarter of a circle given for x, y >= 0, completed by its four reflections.
-    static PixelSet four_ways(int cx, int cy, const std::vector<std::pair<int, int>>& quarter)
-    {
-        PixelSet r;
-        for (auto [x, y] : quarter)
-            for (int sx : { 1, -1 })
-                for (int sy : { 1, -1 })
-                    r.insert({ cx + sx * x, cy + sy * y });
-        return r;
     }
     // The circle's radius as drawn: its half-width on the centre row.
     static int drawn_radius(int cx, int cy)

@@ -4,11 +4,10 @@
 #include <algorithm>
 
 #include "core/program/program.h"
+#include "tests/pixel_set.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {
-
-using PixelSet = std::set<std::pair<int, int>>;
 
 PixelSet row(int x0, int x1, int y)
 {
@@ -42,12 +41,7 @@ PixelSet circle_of_8(int cx, int cy)
     const std::pair<int, int> quarter[]
         = { { 0, 7 }, { 1, 7 }, { 2, 7 }, { 3, 7 }, { 4, 7 }, { 4, 6 }, { 5, 6 }, { 5, 5 },
               { 6, 5 }, { 6, 4 }, { 7, 4 }, { 7, 3 }, { 7, 2 }, { 8, 2 }, { 8, 1 }, { 8, 0 } };
-    PixelSet r;
-    for (auto [x, y] : quarter)
-        for (int sx : { 1, -1 })
-            for (int sy : { 1, -1 })
-                r.insert({ cx + sx * x, cy + sy * y });
-    return r;
+    return four_ways(cx, cy, quarter);
 }
 
 // Every pixel the 3 x 3 square brush covers when its middle passes over `pixels`.
