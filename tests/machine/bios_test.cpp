@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "machine/devices.h"
 #include "machine/font.h"
@@ -21,40 +22,38 @@ uint32_t read_time_of_day(uint8_t& midnight)
     return (uint32_t(r.cx) << 16) | r.dx;
 }
 
-TEST_F(BiosTest, TimeOfDayKeepsTime)
+struct TimeKept {
+    const char* name;
+    bool delay_loops;
+    uint32_t seconds;
+    uint32_t fewest, most; // 18.2065 counts a second
+};
+class BiosTimeTest : public MachineTest, public ::testing::WithParamInterface<TimeKept> { };
+
+TEST_P(BiosTimeTest, TimeOfDayKeepsTime)
 {
-    struct Case {
-        const char* how;
-        bool delay_loops;
-        uint32_t seconds;
-        uint32_t fewest, most; // 18.2065 counts a second
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"delay loops", true,  60, 1'092, 1'093},
-        {"delay loops", true,  600, 10'923, 10'924},
-        {"port reads",  false,  5,     91,     92},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        SCOPED_TRACE(c.seconds);
-        SetUp();
-        uint64_t end = uint64_t(c.seconds) * pc::TIMER_HZ;
-        if (c.delay_loops) {
-            run_until(end);
-        } else {
-            while (pc::now() < end)
-                pc::port_in(0x201);
-        }
-        uint8_t midnight = 0;
-        uint32_t counts = read_time_of_day(midnight);
-        EXPECT_GE(counts, c.fewest);
-        EXPECT_LE(counts, c.most);
-        EXPECT_EQ(midnight, 0);
-        EXPECT_EQ(pc::bios_time_of_day(), counts);
+    const TimeKept& c = GetParam();
+    uint64_t end = uint64_t(c.seconds) * pc::TIMER_HZ;
+    if (c.delay_loops) {
+        run_until(end);
+    } else {
+        while (pc::now() < end)
+            pc::port_in(0x201);
     }
+    uint8_t midnight = 0;
+    uint32_t counts = read_time_of_day(midnight);
+    EXPECT_GE(counts, c.fewest);
+    EXPECT_LE(counts, c.most);
+    EXPECT_EQ(midnight, 0);
+    EXPECT_EQ(pc::bios_time_of_day(), counts);
 }
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ways, BiosTimeTest, ::testing::Values(
+    TimeKept {"MinuteOfDelayLoops",      true,  60,  1'092,  1'093},
+    TimeKept {"TenMinutesOfDelayLoops",  true,  600, 10'923, 10'924},
+    TimeKept {"FiveSecondsOfPortReads",  false, 5,       91,     92}),
+    [](const auto& each) { return std::string(each.param.name); });
+// clang-format on
 
 TEST_F(BiosTest, TimeOfDayRollsOverAtMidnight)
 {

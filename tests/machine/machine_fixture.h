@@ -1,5 +1,6 @@
-// A machine powered on for each test, with the time of day fixed, and ways to let
-// virtual time pass the way a program does: delay loops and port reads.
+// A machine powered on for each test (for each case of a table of cases: TEST_P), with the
+// time of day fixed, and ways to let virtual time pass the way a program does: delay loops
+// and port reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 
 class MachineTest : public ::testing::Test {
 protected:
-    void SetUp() override { pc::machine_power_on({ .time_of_day_ticks = 0 }); }
+    void SetUp() override { power_on(); }
+    // As each test starts; a test that compares two runs calls it again for the second.
+    static void power_on() { pc::machine_power_on({ .time_of_day_ticks = 0 }); }
 };
 
 // Runs machine calls until the clock reaches `tick` (or just past it: a call's cost).

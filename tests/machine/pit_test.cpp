@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "machine/machine.h"
 #include "machine/pc.h"
@@ -51,36 +52,37 @@ uint16_t read_latched(uint16_t port, uint8_t latch_command)
     return uint16_t(low | (high << 8));
 }
 
-TEST_F(PitTest, OneShotCountInterruptsOnceAfterItsTicks)
+// A count loaded into channel 0, and the ticks it stands for: a count of 0 is 65,536.
+class PitCountTest : public PitTest, public ::testing::WithParamInterface<uint16_t> {
+protected:
+    uint32_t ticks() const { return GetParam() == 0 ? 65'536 : GetParam(); }
+};
+
+class PitOneShotTest : public PitCountTest { };
+class PitSquareWaveTest : public PitCountTest { };
+
+TEST_P(PitOneShotTest, OneShotCountInterruptsOnceAfterItsTicks)
 {
-    struct Case {
-        uint16_t count;
-        uint32_t ticks;
-    };
-    for (Case c :
-        { Case { 1'000, 1'000 }, Case { 13'780, 13'780 }, Case { 3, 3 }, Case { 0, 65'536 } }) {
-        SCOPED_TRACE(c.count);
-        SetUp();
-        uint64_t load = load_channel0(0x30, c.count);
-        run_until(load + 3 * uint64_t(c.ticks) + 100);
-        ASSERT_EQ(timer_log.count, 1u);
-        EXPECT_EQ(timer_log.ticks[0], load + c.ticks);
-    }
+    uint64_t load = load_channel0(0x30, GetParam());
+    run_until(load + 3 * uint64_t(ticks()) + 100);
+    ASSERT_EQ(timer_log.count, 1u);
+    EXPECT_EQ(timer_log.ticks[0], load + ticks());
 }
 
-TEST_F(PitTest, SquareWaveCountInterruptsEveryPeriod)
+TEST_P(PitSquareWaveTest, SquareWaveCountInterruptsEveryPeriod)
 {
-    for (uint16_t count : { uint16_t(19'886), uint16_t(1'331), uint16_t(0) }) {
-        SCOPED_TRACE(count);
-        SetUp();
-        uint32_t period = count == 0 ? 65'536 : count;
-        uint64_t load = load_channel0(0x36, count);
-        run_until(load + 10 * uint64_t(period) + period / 2);
-        ASSERT_EQ(timer_log.count, 10u);
-        for (size_t k = 0; k < 10; ++k)
-            EXPECT_EQ(timer_log.ticks[k], load + (k + 1) * period) << "interrupt " << k;
-    }
+    uint64_t load = load_channel0(0x36, GetParam());
+    run_until(load + 10 * uint64_t(ticks()) + ticks() / 2);
+    ASSERT_EQ(timer_log.count, 10u);
+    for (size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(timer_log.ticks[k], load + (k + 1) * ticks()) << "interrupt " << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, PitOneShotTest,
+    ::testing::Values(uint16_t(1'000), uint16_t(13'780), uint16_t(3), uint16_t(0)));
+// The frame's count, the speaker tone's and the longest.
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PitSquareWaveTest, ::testing::Values(uint16_t(19'886), uint16_t(1'331), uint16_t(0)));
 
 TEST_F(PitTest, PowerOnTimerRunsAtTheBiosRate)
 {
@@ -145,34 +147,35 @@ TEST_F(PitTest, SecondLatchBeforeReadingKeepsTheFirst)
     EXPECT_EQ(read_latched(0x42, 0x80), uint16_t(0 - (first - load)));
 }
 
-TEST_F(PitTest, SingleByteAccessModesReadAndWriteOneHalf)
+struct SingleByteAccess {
+    const char* name;
+    uint8_t control;
+    uint8_t written;
+    uint16_t count;
+    bool high_byte;
+};
+class PitSingleByteTest : public PitTest,
+                          public ::testing::WithParamInterface<SingleByteAccess> { };
+
+TEST_P(PitSingleByteTest, SingleByteAccessModesReadAndWriteOneHalf)
 {
-    struct Case {
-        uint8_t control;
-        uint8_t written;
-        uint16_t count;
-        bool high_byte;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {0x90, 0xC8, 0x00C8, false},   // channel 2, low byte only, mode 0
-        {0xA0, 0x30, 0x3000, true},    // channel 2, high byte only, mode 0
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.control));
-        SetUp();
-        pc::port_out(0x61, 0x01);
-        pc::port_out(0x43, c.control);
-        pc::port_out(0x42, c.written);
-        uint64_t load = pc::now();
-        run_until(load + 50);
-        pc::port_out(0x43, 0x80);
-        uint16_t expected = uint16_t(c.count - (pc::now() - load));
-        uint8_t byte = pc::port_in(0x42);
-        EXPECT_EQ(byte, c.high_byte ? expected >> 8 : expected & 0xFF);
-    }
+    const SingleByteAccess& c = GetParam();
+    pc::port_out(0x61, 0x01);
+    pc::port_out(0x43, c.control);
+    pc::port_out(0x42, c.written);
+    uint64_t load = pc::now();
+    run_until(load + 50);
+    pc::port_out(0x43, 0x80);
+    uint16_t expected = uint16_t(c.count - (pc::now() - load));
+    uint8_t byte = pc::port_in(0x42);
+    EXPECT_EQ(byte, c.high_byte ? expected >> 8 : expected & 0xFF);
 }
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Modes, PitSingleByteTest, ::testing::Values(
+    SingleByteAccess {"LowByteOnly",  0x90, 0xC8, 0x00C8, false},   // channel 2, mode 0
+    SingleByteAccess {"HighByteOnly", 0xA0, 0x30, 0x3000, true}),   // channel 2, mode 0
+    [](const auto& each) { return std::string(each.param.name); });
+// clang-format on
 
 TEST_F(PitTest, LowGatePausesChannel2OneShot)
 {

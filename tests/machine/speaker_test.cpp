@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -60,30 +61,30 @@ Sound analyse(const std::vector<int16_t>& samples)
     return s;
 }
 
-TEST_F(SpeakerTest, DelayLoopTogglingSoundsAtItsPitchAndLength)
+struct Toggling {
+    const char* name;
+    uint32_t cycles, turns;
+    double frequency_hz, length_ms;
+};
+class SpeakerToggleTest : public SpeakerTest, public ::testing::WithParamInterface<Toggling> { };
+
+TEST_P(SpeakerToggleTest, DelayLoopTogglingSoundsAtItsPitchAndLength)
 {
-    struct Case {
-        uint32_t cycles, turns;
-        double frequency_hz, length_ms;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {  8, 100, 1'400.5,   5.36},   // the click
-        {250,  80, 1'749.7, 142.6},    // the error tone
-        { 40, 200,   701.1,  56.34},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.turns);
-        SetUp();
-        run_until(1'000);
-        toggle_speaker(c.cycles, c.turns);
-        run_until(pc::now() + 2'000);
-        Sound s = analyse(take_all(pc::now()));
-        EXPECT_NEAR(s.frequency_hz, c.frequency_hz, c.frequency_hz * 0.02);
-        EXPECT_NEAR(s.length_ms, c.length_ms, 0.05);
-    }
+    const Toggling& c = GetParam();
+    run_until(1'000);
+    toggle_speaker(c.cycles, c.turns);
+    run_until(pc::now() + 2'000);
+    Sound s = analyse(take_all(pc::now()));
+    EXPECT_NEAR(s.frequency_hz, c.frequency_hz, c.frequency_hz * 0.02);
+    EXPECT_NEAR(s.length_ms, c.length_ms, 0.05);
 }
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sounds, SpeakerToggleTest, ::testing::Values(
+    Toggling {"TheClick",      8, 100, 1'400.5,   5.36},
+    Toggling {"TheErrorTone", 250,  80, 1'749.7, 142.6},
+    Toggling {"ALowerTone",    40, 200,   701.1,  56.34}),
+    [](const auto& each) { return std::string(each.param.name); });
+// clang-format on
 
 TEST_F(SpeakerTest, TimerSquareWaveSoundsWithGateAndDataOn)
 {
@@ -101,23 +102,20 @@ TEST_F(SpeakerTest, TimerSquareWaveSoundsWithGateAndDataOn)
     EXPECT_NEAR(s.length_ms, 100.0, 1.2);
 }
 
-TEST_F(SpeakerTest, SilentSpeakerGivesSteadyLowSamples)
+// Port 0x61 with the speaker's data bit off: all off, or the timer's gate alone.
+class SilentSpeakerTest : public SpeakerTest, public ::testing::WithParamInterface<uint8_t> { };
+
+TEST_P(SilentSpeakerTest, SilentSpeakerGivesSteadyLowSamples)
 {
-    struct Case {
-        const char* what;
-        uint8_t port61;
-    };
-    for (Case c : { Case { "all off", 0x00 }, Case { "gate only", 0x01 } }) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        pc::port_out(0x61, c.port61);
-        run_until(10'000);
-        std::vector<int16_t> samples = take_all(10'000);
-        ASSERT_GT(samples.size(), 390u);
-        for (int16_t v : samples)
-            ASSERT_EQ(v, -8000);
-    }
+    pc::port_out(0x61, GetParam());
+    run_until(10'000);
+    std::vector<int16_t> samples = take_all(10'000);
+    ASSERT_GT(samples.size(), 390u);
+    for (int16_t v : samples)
+        ASSERT_EQ(v, -8000);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Port61, SilentSpeakerTest, ::testing::Values(uint8_t(0x00), uint8_t(0x01)));
 
 TEST_F(SpeakerTest, SamplesAverageTheLevelOverTheirPeriod)
 {
@@ -149,7 +147,7 @@ TEST_F(SpeakerTest, ConsecutiveCallsJoinSeamlessly)
     run_until(end);
     std::vector<int16_t> whole = take_all(end);
 
-    SetUp();
+    power_on();
     run_until(500);
     toggle_speaker(30, 37);
     run_until(end);
@@ -168,11 +166,13 @@ TEST_F(SpeakerTest, ConsecutiveCallsJoinSeamlessly)
     EXPECT_EQ(pieces, whole);
 }
 
-TEST_F(SpeakerTest, SkippedSamplesAreTheOnesATakeWouldHaveMade)
+// Clicks, and a square wave from the timer heard while they play: the sound up to the tick
+// returned.
+uint64_t play_clicks_and_tone()
 {
     run_until(500);
     toggle_speaker(30, 37);
-    pc::port_out(0x43, 0xB6); // and a square wave from the timer, heard while it plays
+    pc::port_out(0x43, 0xB6);
     pc::port_out(0x42, 0x33);
     pc::port_out(0x42, 0x05);
     pc::port_out(0x61, 0x03);
@@ -180,28 +180,29 @@ TEST_F(SpeakerTest, SkippedSamplesAreTheOnesATakeWouldHaveMade)
     pc::port_out(0x61, 0x00);
     const uint64_t end = pc::now() + 700;
     run_until(end);
+    return end;
+}
+
+// Skipped up to a point inside the clicks or the tone, then taken: the rest of what a run
+// alike taken whole gives.
+class SpeakerSkipTest : public SpeakerTest, public ::testing::WithParamInterface<uint64_t> { };
+
+TEST_P(SpeakerSkipTest, SkippedSamplesAreTheOnesATakeWouldHaveMade)
+{
+    const uint64_t skip_to = GetParam();
+    const uint64_t end = play_clicks_and_tone();
     const std::vector<int16_t> whole = take_all(end);
 
-    // Skipped up to points inside the clicks and the tone, then taken: the rest of `whole`.
-    for (uint64_t skip_to : { 1'300ull, 9'001ull, 25'000ull, 39'999ull }) {
-        SCOPED_TRACE(skip_to);
-        SetUp();
-        run_until(500);
-        toggle_speaker(30, 37);
-        pc::port_out(0x43, 0xB6);
-        pc::port_out(0x42, 0x33);
-        pc::port_out(0x42, 0x05);
-        pc::port_out(0x61, 0x03);
-        run_until(40'000);
-        pc::port_out(0x61, 0x00);
-        run_until(end);
-        pc::speaker_skip_samples(skip_to);
-        const std::vector<int16_t> rest = take_all(end);
-        const size_t skipped = size_t(skip_to * pc::AUDIO_RATE_HZ / pc::TIMER_HZ);
-        ASSERT_EQ(rest.size(), whole.size() - skipped);
-        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + long(skipped)));
-    }
+    power_on();
+    ASSERT_EQ(play_clicks_and_tone(), end);
+    pc::speaker_skip_samples(skip_to);
+    const std::vector<int16_t> rest = take_all(end);
+    const size_t skipped = size_t(skip_to * pc::AUDIO_RATE_HZ / pc::TIMER_HZ);
+    ASSERT_EQ(rest.size(), whole.size() - skipped);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + long(skipped)));
 }
+INSTANTIATE_TEST_SUITE_P(
+    SkippedTo, SpeakerSkipTest, ::testing::Values(1'300ull, 9'001ull, 25'000ull, 39'999ull));
 
 TEST_F(SpeakerTest, LevelFollowsDataBitAndOut2)
 {
