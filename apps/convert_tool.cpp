@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "apps/picture_convert.h"
+#include "host/exit_codes.h"
 
 #ifndef PICTAVEL_VERSION
 #define PICTAVEL_VERSION "0"
@@ -64,23 +66,38 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
     }
 
     int failed = 0;
+    bool out_of_memory = false;
     for (const std::string& input : inputs) {
-        std::vector<uint8_t> bytes;
         std::string error;
         Converted out;
-        bool ok = read_whole_file(input, tool.max_input_bytes, bytes, error);
-        if (ok && !tool.convert(input, bytes, out, error)) {
-            error = input + ": " + error;
+        bool ok = false;
+        // Memory that runs out for one file is that file's failure: what it took is given
+        // back, and the next file gets its turn.
+        try {
+            if (tool.convert_file) {
+                ok = tool.convert_file(input, out, error);
+            } else {
+                std::vector<uint8_t> bytes;
+                ok = read_whole_file(input, tool.max_input_bytes, bytes, error);
+                if (ok && !tool.convert(input, bytes, out, error)) {
+                    error = input + ": " + error;
+                    ok = false;
+                }
+            }
+            if (ok) {
+                const std::filesystem::path source(input);
+                const std::string dir = !out_dir.empty()
+                    ? out_dir
+                    : (source.has_parent_path() ? source.parent_path().string() : ".");
+                const std::string path = tool.place
+                    ? tool.place(dir, out)
+                    : (std::filesystem::path(dir) / out.name).string();
+                ok = pc::write_file_whole(path, out.bytes, error);
+            }
+        } catch (const std::bad_alloc&) {
+            error = input + ": out of memory";
+            out_of_memory = true;
             ok = false;
-        }
-        if (ok) {
-            const std::filesystem::path source(input);
-            const std::string dir = !out_dir.empty()
-                ? out_dir
-                : (source.has_parent_path() ? source.parent_path().string() : ".");
-            const std::string path = tool.place ? tool.place(dir, out)
-                                                : (std::filesystem::path(dir) / out.name).string();
-            ok = pc::write_file_whole(path, out.bytes, error);
         }
         if (!ok) {
             std::fprintf(stderr, "%s: %s\n", tool.name, error.c_str());
@@ -89,5 +106,5 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
             std::printf("%s: %s\n", tool.name, out.note.c_str());
         }
     }
-    return failed ? CONVERT_EXIT_SOME_FAILED : 0;
+    return out_of_memory ? host::EXIT_OUT_OF_MEMORY : failed ? CONVERT_EXIT_SOME_FAILED : 0;
 }

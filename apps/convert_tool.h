@@ -1,6 +1,6 @@
 // The command line that pic2png and png2pic share: files to convert, `-o DIR`, their own
 // options, --help and --version; each file converted on its own, a one-line message for
-// each that fails, exit code 1 when any did.
+// each that fails, exit code 1 when any did (71 when memory ran out).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,9 @@ struct ConvertTool {
     std::function<bool(const std::string& path, const std::vector<uint8_t>& bytes, Converted& out,
         std::string& error)>
         convert;
+    // Or converts the file itself, read as it goes; false with `error` naming the path
+    // (when set, `convert` and max_input_bytes are not used).
+    std::function<bool(const std::string& path, Converted& out, std::string& error)> convert_file;
     // The output's path in `dir`, by default dir/name; it may change `out`'s name and note.
     std::function<std::string(const std::string& dir, Converted& out)> place;
 };
@@ -38,5 +41,7 @@ constexpr int CONVERT_EXIT_SOME_FAILED = 1;
 constexpr int CONVERT_EXIT_BAD_OPTIONS = 2;
 
 // The whole main routine: 0 when every file converted, 1 when any failed, 2 for a bad
-// command line. Each output goes into `-o DIR` (made if missing), or beside its input.
+// command line, 71 (host::EXIT_OUT_OF_MEMORY) when memory ran out for any: that file gets
+// its line and the files after it are still converted. Each output goes into `-o DIR`
+// (made if missing), or beside its input.
 int run_convert_tool(int argc, char** argv, const ConvertTool& tool);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "display/video.h"
 #include "host/png_file.h"
@@ -186,48 +187,79 @@ Placement place_on_screen(int64_t w, int64_t h, bool stretch)
     return p;
 }
 
-// RGBA (sRGB, straight alpha) scaled to the placement, in linear light over black.
-std::vector<Linear> scale_to(const uint8_t* rgba, int w, int h, const Placement& p)
-{
-    const ColourTables& t = colour_tables();
-    const Taps across = tent_taps(w, p.w);
-    const Taps down = tent_taps(h, p.h);
-    std::vector<Linear> row(static_cast<size_t>(w));
-    std::vector<Linear> narrowed(size_t(h) * size_t(p.w));
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = rgba + size_t(y) * size_t(w) * 4;
-        for (int x = 0; x < w; ++x) {
+// RGBA rows (sRGB, straight alpha) scaled to the placement in linear light over black, one
+// row at a time as they are decoded: each row is narrowed to the placement's width at once
+// and added into the output rows whose filter takes it, so no more than one source row is
+// ever kept, whatever the height. Each output sample sums its taps in the order of the
+// source rows, as a whole-picture pass would.
+class RowScaler {
+public:
+    RowScaler(int w, int h, const Placement& p)
+        : p_(p)
+        , across_(tent_taps(w, p.w))
+        , down_(tent_taps(h, p.h))
+        , next_tap_(down_.first.begin(), down_.first.end() - 1)
+        , row_(size_t(w))
+        , narrowed_(size_t(p.w))
+        , out_(size_t(p.h) * size_t(p.w))
+    {
+    }
+
+    // The next row from the top: w pixels of 8-bit RGBA.
+    void add_row(const uint8_t* in)
+    {
+        const ColourTables& t = colour_tables();
+        for (size_t x = 0; x < row_.size(); ++x) {
             const float a = float(in[4 * x + 3]) / 255.0f;
-            row[size_t(x)] = { t.linear_of_byte[in[4 * x]] * a, t.linear_of_byte[in[4 * x + 1]] * a,
+            row_[x] = { t.linear_of_byte[in[4 * x]] * a, t.linear_of_byte[in[4 * x + 1]] * a,
                 t.linear_of_byte[in[4 * x + 2]] * a };
         }
-        for (int i = 0; i < p.w; ++i) {
+        for (int i = 0; i < p_.w; ++i) {
             Linear sum;
-            for (int k = across.first[size_t(i)]; k < across.first[size_t(i) + 1]; ++k) {
-                const Linear& c = row[size_t(across.index[size_t(k)])];
-                const float wt = across.weight[size_t(k)];
+            for (int k = across_.first[size_t(i)]; k < across_.first[size_t(i) + 1]; ++k) {
+                const Linear& c = row_[size_t(across_.index[size_t(k)])];
+                const float wt = across_.weight[size_t(k)];
                 sum.r += c.r * wt;
                 sum.g += c.g * wt;
                 sum.b += c.b * wt;
             }
-            narrowed[size_t(y) * size_t(p.w) + size_t(i)] = sum;
+            narrowed_[size_t(i)] = sum;
+        }
+        // The output rows whose taps reach this row are a run from `done_` on: a tap's source
+        // rows only grow, from tap to tap and from output row to output row.
+        const int y = row_number_++;
+        const auto last_tap = [&](int j) { return down_.first[size_t(j) + 1]; };
+        while (done_ < p_.h && next_tap_[size_t(done_)] == last_tap(done_))
+            ++done_;
+        for (int j = done_; j < p_.h; ++j) {
+            int& k = next_tap_[size_t(j)];
+            if (k == last_tap(j))
+                continue;
+            if (down_.index[size_t(k)] > y)
+                break;
+            Linear* out = &out_[size_t(j) * size_t(p_.w)];
+            for (; k < last_tap(j) && down_.index[size_t(k)] == y; ++k) {
+                const float wt = down_.weight[size_t(k)];
+                for (int i = 0; i < p_.w; ++i) {
+                    out[i].r += narrowed_[size_t(i)].r * wt;
+                    out[i].g += narrowed_[size_t(i)].g * wt;
+                    out[i].b += narrowed_[size_t(i)].b * wt;
+                }
+            }
         }
     }
-    std::vector<Linear> out(size_t(p.h) * size_t(p.w));
-    for (int j = 0; j < p.h; ++j)
-        for (int i = 0; i < p.w; ++i) {
-            Linear sum;
-            for (int k = down.first[size_t(j)]; k < down.first[size_t(j) + 1]; ++k) {
-                const Linear& c = narrowed[size_t(down.index[size_t(k)]) * size_t(p.w) + size_t(i)];
-                const float wt = down.weight[size_t(k)];
-                sum.r += c.r * wt;
-                sum.g += c.g * wt;
-                sum.b += c.b * wt;
-            }
-            out[size_t(j) * size_t(p.w) + size_t(i)] = sum;
-        }
-    return out;
-}
+
+    // The scaled picture, placement rows of placement width, once every row is in.
+    std::vector<Linear> take() { return std::move(out_); }
+
+private:
+    Placement p_;
+    Taps across_, down_;
+    std::vector<int> next_tap_; // per output row: its first tap not yet added
+    std::vector<Linear> row_, narrowed_, out_;
+    int row_number_ = 0;
+    int done_ = 0; // output rows before this one have all their taps
+};
 
 uint8_t linear_to_byte(float c)
 {
@@ -414,47 +446,100 @@ std::vector<uint8_t> picture_png_bytes(const PcPicture& picture, int scale, bool
     return host::encode_indexed_png(uint32_t(w), uint32_t(h), palette, indices);
 }
 
-void picture_from_image(DecodedImage decoded, const ReductionOptions& options, PcPicture& out)
+// A picture's place on the screen and the scaler that makes it fit.
+struct PictureScaling {
+    Placement placement;
+    RowScaler scaler;
+};
+
+PictureFromRows::PictureFromRows(
+    int width, int height, std::vector<uint8_t> palette_rgba, const ReductionOptions& options)
+    : width_(width)
+    , height_(height)
+    , palette_rgba_(std::move(palette_rgba))
+    , options_(options)
 {
-    out = {};
-    const int w = decoded.width, h = decoded.height;
-    std::vector<uint8_t> rgba;
-    if (decoded.palette_rgba.empty()) {
-        rgba = std::move(decoded.pixels);
+    const size_t entries = palette_rgba_.size() / 4;
+    // A picture of the screen's size in at most 16 opaque hardware colours keeps its indices
+    // and gives its palette, so that a PNG made from a picture comes back whole: its indices
+    // are kept until every one is known to be in the palette.
+    keeping_indices_
+        = entries > 0 && width == PICTURE_WIDTH && height == PICTURE_HEIGHT && entries <= 16;
+    for (size_t i = 0; i < entries && keeping_indices_; ++i) {
+        const uint8_t* c = &palette_rgba_[4 * i];
+        const int colour = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+        keeping_indices_ = c[3] == 255 && colour >= 0;
+        picture_.palette[i] = uint8_t(std::max(colour, 0));
+    }
+    if (keeping_indices_) {
+        indices_.resize(size_t(width) * size_t(height));
+        return;
+    }
+    picture_.palette = standard_palette;
+    start_scaling();
+}
+
+PictureFromRows::~PictureFromRows() = default;
+
+void PictureFromRows::start_scaling()
+{
+    const Placement p = place_on_screen(width_, height_, options_.stretch);
+    scaling_ = std::make_unique<PictureScaling>(p, RowScaler(width_, height_, p));
+    if (!palette_rgba_.empty())
+        rgba_.resize(size_t(width_) * 4);
+}
+
+void PictureFromRows::add_row(const uint8_t* row)
+{
+    if (keeping_indices_) {
+        std::memcpy(&indices_[size_t(rows_) * size_t(width_)], row, size_t(width_));
+    } else if (palette_rgba_.empty()) {
+        scaling_->scaler.add_row(row);
     } else {
-        // A picture of the screen's size in at most 16 opaque hardware colours keeps its
-        // indices and gives its palette, so that a PNG made from a picture comes back whole.
-        const size_t entries = decoded.palette_rgba.size() / 4;
-        bool hardware = w == PICTURE_WIDTH && h == PICTURE_HEIGHT && entries <= 16;
-        for (size_t i = 0; i < entries && hardware; ++i) {
-            const uint8_t* c = &decoded.palette_rgba[4 * i];
-            const int colour
-                = hardware_colour_of(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
-            hardware = c[3] == 255 && colour >= 0;
-            out.palette[i] = uint8_t(std::max(colour, 0));
-        }
-        for (size_t i = 0; i < decoded.pixels.size() && hardware; ++i)
-            hardware = decoded.pixels[i] < entries;
-        if (hardware) {
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* index = decoded.pixels.data() + size_t(y) * size_t(w);
-                uint8_t* line = out.page.data() + offset_of(0, y);
-                for (int x = 0; x < w; x += 2)
+        // An index past the palette's end is a transparent pixel.
+        const size_t entries = palette_rgba_.size() / 4;
+        std::fill(rgba_.begin(), rgba_.end(), uint8_t(0));
+        for (size_t x = 0; x < size_t(width_); ++x)
+            if (row[x] < entries)
+                std::memcpy(&rgba_[4 * x], &palette_rgba_[4 * size_t(row[x])], 4);
+        scaling_->scaler.add_row(rgba_.data());
+    }
+    ++rows_;
+}
+
+void PictureFromRows::finish(PcPicture& out)
+{
+    if (keeping_indices_) {
+        const size_t entries = palette_rgba_.size() / 4;
+        if (std::all_of(indices_.begin(), indices_.end(), [&](uint8_t i) { return i < entries; })) {
+            for (int y = 0; y < height_; ++y) {
+                const uint8_t* index = &indices_[size_t(y) * size_t(width_)];
+                uint8_t* line = picture_.page.data() + offset_of(0, y);
+                for (int x = 0; x < width_; x += 2)
                     line[x / 2] = uint8_t(index[x] << 4 | index[x + 1]);
             }
+            out = picture_;
             return;
         }
-        out.palette = standard_palette;
-        rgba.resize(decoded.pixels.size() * 4);
-        for (size_t i = 0; i < decoded.pixels.size(); ++i) {
-            const size_t entry = decoded.pixels[i];
-            if (4 * entry < decoded.palette_rgba.size())
-                std::memcpy(&rgba[4 * i], &decoded.palette_rgba[4 * entry], 4);
-        }
-        decoded.pixels.clear();
+        // An index past the palette: taken as any other palette picture is.
+        keeping_indices_ = false;
+        picture_.palette = standard_palette;
+        start_scaling();
+        rows_ = 0;
+        for (int y = 0; y < height_; ++y)
+            add_row(&indices_[size_t(y) * size_t(width_)]);
     }
-    const Placement p = place_on_screen(w, h, options.stretch);
-    reduce(scale_to(rgba.data(), w, h, p), p, options.dither, out);
+    reduce(scaling_->scaler.take(), scaling_->placement, options_.dither, picture_);
+    out = picture_;
+}
+
+void picture_from_image(DecodedImage decoded, const ReductionOptions& options, PcPicture& out)
+{
+    const size_t row_bytes = size_t(decoded.width) * (decoded.palette_rgba.empty() ? 4 : 1);
+    PictureFromRows rows(decoded.width, decoded.height, std::move(decoded.palette_rgba), options);
+    for (int y = 0; y < decoded.height; ++y)
+        rows.add_row(decoded.pixels.data() + size_t(y) * row_bytes);
+    rows.finish(out);
 }
 
 std::string program_name_for(const std::string& stem)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,8 +25,15 @@ constexpr uint32_t SCREEN_DUMP_BYTES = 7 + PAGE_BYTES + 1; // header, page, end 
 constexpr int MONITOR_LINES = 240; // the 200 lines were as tall as 240 square pixels
 constexpr int PNG_MAX_SCALE = 10;
 
-// The biggest PNG png2pic takes, in pixels: its decoded form takes four bytes a pixel.
+// The biggest PNG png2pic takes, in pixels (the time it takes grows with them; the memory
+// only with its width, since it is decoded a band of rows at a time).
 constexpr uint64_t PNG_MAX_PIXELS = 100'000'000;
+// An interlaced PNG is decoded whole, four bytes a pixel, so it may have 4096 x 4096 pixels.
+constexpr uint64_t PNG_MAX_INTERLACED_PIXELS = 16'777'216;
+// A PNG's chunks before its image data (its text, colour profile and so on) may take this
+// much; the image data itself no more than twice its size stored without compression. A
+// file is read no further than that, and never past its last row of pixels.
+constexpr uint64_t PNG_MAX_HEAD_BYTES = uint64_t(64) << 20;
 
 // A picture of the suite: its page (line y in bank y mod 4 at (y div 4) * 160, the left
 // pixel of a byte in its high nibble) and the hardware colour of each of its 16 indices.
@@ -88,9 +96,17 @@ struct ReductionOptions {
 // fills it, and so does every PNG with `stretch`); transparency shows colour 0 through.
 // A 320 x 200 PNG of at most 16 indexed colours, each one of the hardware colours, keeps
 // its indices and gives its palette, so a PNG made from a picture comes back as it was.
-// False with `error` as libpng's reason for a PNG it cannot read.
+// False with `error` as libpng's reason for a PNG it cannot read, or why it is more than
+// png2pic takes (PNG_MAX_PIXELS and the limits beside it). The PNG is decoded a band of rows
+// at a time, so its memory grows with its width alone (an interlaced PNG's with its size);
+// memory that runs out anyway throws std::bad_alloc.
 bool picture_from_png(std::span<const uint8_t> png, const ReductionOptions& options, PcPicture& out,
     std::string& error);
+
+// The same from the file `path` (a pipe or a device too), read as it is decoded and no
+// further than the PNG can go; `error` starts with the path.
+bool picture_from_png_file(
+    const std::string& path, const ReductionOptions& options, PcPicture& out, std::string& error);
 
 // A picture's pixels as a decoder gives them: rows of 8-bit RGBA (sRGB, straight alpha),
 // or for a palette picture one index a pixel and the palette's entries as RGBA.
@@ -102,6 +118,39 @@ struct DecodedImage {
 
 // picture_from_png's picture from pixels decoded already (the browser decodes its own).
 void picture_from_image(DecodedImage image, const ReductionOptions& options, PcPicture& out);
+
+struct PictureScaling;
+
+// picture_from_png's picture made from rows as a decoder hands them over, top to bottom, so
+// that no more than a row of the picture is kept (all of it only for a 320 x 200 palette
+// picture that may keep its indices): each row is `width` pixels of 8-bit RGBA (sRGB,
+// straight alpha), or for a palette picture (`palette_rgba` its entries as RGBA) one index
+// a pixel. Throws std::bad_alloc when memory runs out.
+class PictureFromRows {
+public:
+    PictureFromRows(
+        int width, int height, std::vector<uint8_t> palette_rgba, const ReductionOptions& options);
+    ~PictureFromRows();
+    PictureFromRows(const PictureFromRows&) = delete;
+    PictureFromRows& operator=(const PictureFromRows&) = delete;
+
+    void add_row(const uint8_t* row);
+    // Once every row is in: the picture.
+    void finish(PcPicture& out);
+
+private:
+    void start_scaling();
+
+    int width_, height_;
+    std::vector<uint8_t> palette_rgba_;
+    ReductionOptions options_;
+    PcPicture picture_;
+    bool keeping_indices_ = false;
+    std::vector<uint8_t> indices_; // while keeping them
+    std::vector<uint8_t> rgba_; // one palette row as RGBA
+    std::unique_ptr<PictureScaling> scaling_; // where the picture goes, and its scaler
+    int rows_ = 0;
+};
 
 // ---- files -------------------------------------------------------------------------------
 

@@ -31,8 +31,10 @@ constexpr const char* HELP
       "  --help        this text\n"
       "  --version     the version\n"
       "\n"
+      "A PNG of up to 100 million pixels is taken (an interlaced one up to 4096 x 4096).\n"
       "A file that is no PNG picture gets a one-line message; the exit code is then 1\n"
-      "(2 for a bad command line, 0 when every picture was converted).\n";
+      "(2 for a bad command line, 71 when memory ran out, 0 when every picture was\n"
+      "converted).\n";
 
 struct Png2PicOptions {
     ReductionOptions reduction;
@@ -59,7 +61,7 @@ int main(int argc, char** argv)
     tool.name = "png2pic";
     tool.usage = "[OPTION]... IMAGE.png...";
     tool.help = HELP;
-    tool.max_input_bytes = uint64_t(1) << 30;
+    tool.max_input_bytes = 0; // each PNG is read as it is decoded
     tool.option = [&](const std::string& arg, const char*, bool&, std::string&) {
         if (arg == "--no-dither")
             options.reduction.dither = false;
@@ -71,10 +73,9 @@ int main(int argc, char** argv)
             return 0;
         return 1;
     };
-    tool.convert = [&](const std::string& path, const std::vector<uint8_t>& bytes, Converted& out,
-                       std::string& error) {
+    tool.convert_file = [&](const std::string& path, Converted& out, std::string& error) {
         PcPicture picture;
-        if (!picture_from_png(bytes, options.reduction, picture, error))
+        if (!picture_from_png_file(path, options.reduction, picture, error))
             return false;
         stem_asked = std::filesystem::path(path).stem().string();
         out.name = program_name_for(stem_asked);

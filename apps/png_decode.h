@@ -1,14 +1,23 @@
-// PNG files into the conversions (apps/picture_convert.h): any PNG decoded into pixels, with
-// libpng. The browser decodes its own pictures and has no need of it.
+// PNG files into the conversions (apps/picture_convert.h): picture_from_png and
+// picture_from_png_file, with libpng. The browser decodes its own pictures and has no need
+// of it.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "apps/picture_convert.h"
 
-// Any PNG (every colour type and bit depth, interlaced or not) as 8-bit RGBA pixels, or a
-// palette PNG as its indices and palette; false with `error` as the reason it cannot be read.
-bool decode_png(std::span<const uint8_t> file, DecodedImage& out, std::string& error);
+// Where a PNG's bytes come from: memory, or a file read as it is decoded.
+struct PngSource {
+    std::span<const uint8_t> bytes; // when `file` is null
+    std::FILE* file = nullptr;
+};
+
+// picture_from_png's picture of the PNG from `source`, decoded a band of rows at a time and
+// read no further than the PNG can go; false with `error` as the reason it is refused.
+// Throws std::bad_alloc when memory runs out.
+bool decode_png(
+    const PngSource& source, const ReductionOptions& options, PcPicture& out, std::string& error);

@@ -3,14 +3,20 @@
 // screen dump with --dump, and the command line's own errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "apps/picture_convert.h"
 #include "tests/apps/png_maker.h"
@@ -45,6 +51,62 @@ void write(const std::filesystem::path& path, const Bytes& bytes)
 
 int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
+// A PNG chunk: its length, type, data and CRC.
+Bytes chunk(const char (&type)[5], const Bytes& data)
+{
+    Bytes out;
+    const uint32_t n = uint32_t(data.size());
+    for (const int shift : { 24, 16, 8, 0 })
+        out.push_back(uint8_t(n >> shift));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (!data.empty()) // zlib's crc32 of no buffer is its starting value
+        crc = crc32(crc, data.data(), uInt(data.size()));
+    for (const int shift : { 24, 16, 8, 0 })
+        out.push_back(uint8_t(crc >> shift));
+    return out;
+}
+
+// The signature and the header of a PNG of w x h pixels, not interlaced.
+Bytes png_head(uint32_t w, uint32_t h, uint8_t bit_depth, uint8_t colour_type)
+{
+    Bytes out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    const Bytes ihdr
+        = { uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 24),
+              uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), bit_depth, colour_type, 0, 0, 0 };
+    const Bytes c = chunk("IHDR", ihdr);
+    out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+// A whole PNG of w x h grey pixels of one bit, all black: a few kilobytes for any size.
+Bytes black_png(uint32_t w, uint32_t h)
+{
+    const Bytes raw(size_t(h) * ((w + 7) / 8 + 1), 0);
+    uLongf packed_size = compressBound(uLong(raw.size()));
+    Bytes packed(packed_size);
+    EXPECT_EQ(compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 9), Z_OK);
+    packed.resize(packed_size);
+    Bytes out = png_head(w, h, 1, 0);
+    for (const Bytes& c : { chunk("IDAT", packed), chunk("IEND", {}) })
+        out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+// Builds without AddressSanitizer, whose shadow memory no address-space limit leaves room for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_LIMITS_WORK = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_LIMITS_WORK = false;
+#else
+constexpr bool ADDRESS_LIMITS_WORK = true;
+#endif
+#else
+constexpr bool ADDRESS_LIMITS_WORK = true;
+#endif
+
 class ConvertToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,10 +119,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    ToolRun run(const std::string& tool, const std::string& arguments) const
+    // The tool run in the test's folder; with `memory_kb`, in that much address space.
+    ToolRun run(const std::string& tool, const std::string& arguments, long memory_kb = 0) const
     {
-        const std::string command
-            = "cd '" + dir.string() + "' && " + tool + " " + arguments + " > out.txt 2> errors.txt";
+        const std::string limit
+            = memory_kb ? "ulimit -v " + std::to_string(memory_kb) + " && " : "";
+        const std::string command = "cd '" + dir.string() + "' && " + limit + tool + " " + arguments
+            + " > out.txt 2> errors.txt";
         const int status = std::system(command.c_str());
         return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(dir / "out.txt"),
             text_of(dir / "errors.txt") };
@@ -144,4 +209,109 @@ TEST_F(ConvertToolsTest, Png2picWritesNamesTheProgramsLoadAndScreenDumpsOnReques
     r = run(PNG2PIC_APP, "--help");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.rfind("usage: png2pic ", 0), 0u);
+}
+
+// A picture of 10,000 x 10,000 pixels in a file of a few kilobytes is decoded a band of rows
+// at a time, in far less memory than its pixels would take; a file whose decoding still runs
+// out of memory is that file's failure: it is named, the files after it are converted, and
+// the run ends with the code of out of memory.
+TEST_F(ConvertToolsTest, Png2picDecodesInBandsAndMemoryThatRunsOutFailsThatFileAlone)
+{
+    if (!ADDRESS_LIMITS_WORK)
+        GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room";
+    write(dir / "huge.png", black_png(10'000, 10'000));
+    write(dir / "tiny.png", black_png(8, 5));
+    // A million pixels wide: its rows alone take tens of megabytes.
+    write(dir / "wide.png", black_png(1'000'000, 20));
+
+    ToolRun r = run(PNG2PIC_APP, "huge.png -o out", 400'000);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    // Square on the 4:3 screen, black on black: the blank picture.
+    EXPECT_EQ(bytes_of(dir / "out/HUGE.PIC"), pic_file_bytes(PcPicture {}));
+
+    // The least address space in which a tiny picture converts, to within a megabyte; 16 MB
+    // more leave room for a picture of ordinary size but not for the wide one.
+    long fits = 256 * 1'024, fails = 1'024;
+    while (fits - fails > 1'024) {
+        const long middle = (fits + fails) / 2;
+        (run(PNG2PIC_APP, "tiny.png -o least", middle).exit_code == 0 ? fits : fails) = middle;
+        std::filesystem::remove_all(dir / "least");
+    }
+    r = run(PNG2PIC_APP, "wide.png tiny.png -o out", fits + 16 * 1'024);
+    EXPECT_EQ(r.exit_code, 71) << r.errors;
+    EXPECT_EQ(r.errors, "png2pic: wide.png: out of memory\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/TINY.PIC"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/WIDE.PIC"));
+    // Given room, it converts.
+    r = run(PNG2PIC_APP, "wide.png -o out");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
+// A PNG is read no further than a PNG of its picture can go: an endless device is refused
+// at once, and a file that runs on without end before its image data or in it is refused
+// after the largest PNG of its size, never read into memory.
+TEST_F(ConvertToolsTest, Png2picReadsAPngNoFurtherThanItsPictureGoes)
+{
+    const auto zero_length_idat = chunk("IDAT", {});
+    const auto private_chunk = chunk("prVt", Bytes(4'096, 0x55));
+    struct Case {
+        const char* what;
+        Bytes head; // what comes first
+        Bytes again; // then this, over and over
+        uint64_t most_bytes; // what it may read at most
+    };
+    // A 1000 x 1000 RGB picture takes 3 MB uncompressed.
+    const Case cases[] = {
+        { "chunks of its own before the image data, without end", png_head(1'000, 1'000, 8, 2),
+            private_chunk, uint64_t(66) << 20 },
+        { "empty image data chunks without end", png_head(1'000, 1'000, 8, 2), zero_length_idat,
+            uint64_t(10) << 20 },
+    };
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path fifo = dir / "endless.png";
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::atomic<uint64_t> written = 0;
+        std::thread writer([&] {
+            // The reader first: the tool opens the pipe at once, or has failed.
+            int fd = -1;
+            for (int i = 0; i < 2'000 && fd < 0; ++i) {
+                fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (fd < 0)
+                return;
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            const auto send = [&](const Bytes& b) {
+                if (::write(fd, b.data(), b.size()) != ssize_t(b.size()))
+                    return false;
+                written += b.size();
+                return true;
+            };
+            // Gives up at 1.5 GB, past what it ever read.
+            if (send(c.head))
+                while (written < (uint64_t(3) << 29) && send(c.again)) { }
+            close(fd);
+        });
+        const ToolRun r = run(PNG2PIC_APP, "endless.png -o out");
+        writer.join();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.errors,
+            "png2pic: endless.png: not a PNG picture libpng can read: the file runs on past the "
+            "largest PNG of its size\n");
+        // What the pipe held when the tool let go is counted too.
+        EXPECT_LT(written.load(), c.most_bytes + (1 << 20));
+    }
+    sigaction(SIGPIPE, &before, nullptr);
+
+    const ToolRun r = run(PNG2PIC_APP, "/dev/zero -o out");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.errors, "png2pic: /dev/zero: not a PNG picture libpng can read: Not a PNG file\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/ZERO.PIC"));
 }
