@@ -55,6 +55,7 @@
         timer = 0;
         if (!running)
             return;
+        ++turn;
         M._pictavel_step(performance.now());
         if (!running)
             return;
@@ -97,9 +98,25 @@
             M._pictavel_resize(w, h);
     }
 
+    // For the benchmark (bench/web_page.js): with page.latency an array, each input's time
+    // and the turn of the loop it came in, and how long and how many turns later the canvas
+    // changed after it.
+    page.latency = null;
+    let turn = 0;
+    page.turns = () => turn;
+    let inputAt = null;
+    function noteInput(e) {
+        if (page.latency && inputAt === null)
+            inputAt = { ms: e.timeStamp, turn };
+    }
+
     const paint = (rows, width, left, top, x, y, w, h) => {
         const image = new ImageData(new Uint8ClampedArray(rows), width, h);
         context.putImageData(image, left, top + y, x, 0, w, h);
+        if (page.latency && inputAt !== null) {
+            page.latency.push({ ms: performance.now() - inputAt.ms, turns: turn - inputAt.turn });
+            inputAt = null;
+        }
     };
 
     // Where a pointer event lies on the canvas, in the canvas's own pixels.
@@ -140,6 +157,7 @@
         if (!e.isPrimary || !running)
             return;
         // A mouse button pressed while another is held comes as a move.
+        noteInput(e);
         const [x, y] = canvasPoint(e);
         M._pictavel_pointer_move(x, y);
         wake();
@@ -219,10 +237,20 @@
     const keysToggle = document.getElementById("keys-toggle");
     let smallLetters = false;
     function buildKeys() {
-        const add = (label, action, wide) => {
+        let row = null;
+        const newRow = () => {
+            row = document.createElement("div");
+            row.className = "key-row";
+            keys.appendChild(row);
+        };
+        const add = (label, action, wide, name) => {
             const b = document.createElement("button");
             b.type = "button";
             b.textContent = label;
+            if (name) {
+                b.setAttribute("aria-label", name);
+                b.title = name;
+            }
             if (wide)
                 b.className = "wide";
             // Pressed on pointerdown, so a finger's tap types at once, and never focused,
@@ -237,16 +265,22 @@
                 if (e.detail === 0 && running) // a keyboard's Enter on a focused button
                     action(b);
             });
-            keys.appendChild(b);
+            row.appendChild(b);
             return b;
         };
+        const letters = [];
+        const letter = (c) => letters.push(add(c, (b) => sendCharacter(b.textContent)));
+        newRow();
         add("Esc", () => sendName("Esc"), true);
         for (const c of "1234567890")
             add(c, () => sendCharacter(c));
-        add("Backspace", () => sendName("Backspace"), true);
-        const letters = [];
-        for (const c of "QWERTYUIOPASDFGHJKLZXCVBNM")
-            letters.push(add(c, (b) => sendCharacter(b.textContent)));
+        add("\u232B", () => sendName("Backspace"), true, "Backspace");
+        newRow();
+        [..."QWERTYUIOP"].forEach(letter);
+        newRow();
+        [..."ASDFGHJKL"].forEach(letter);
+        add("Enter", () => sendName("Enter"), true);
+        newRow();
         const shift = add("abc", (b) => {
             smallLetters = !smallLetters;
             b.textContent = smallLetters ? "ABC" : "abc";
@@ -255,8 +289,8 @@
                     : l.textContent.toUpperCase();
         }, true);
         shift.title = "Small or capital letters";
+        [..."ZXCVBNM"].forEach(letter);
         add("Space", () => sendCharacter(" "), true);
-        add("Enter", () => sendName("Enter"), true);
     }
     function showKeys(on) {
         keys.hidden = !on;
@@ -296,9 +330,28 @@
         }).catch((err) => errors.push("sound: " + err));
         audio.resume();
     }
+    // The sound stops (its audio thread rests) once the speaker has been at rest for a while,
+    // and starts again with its next sound; the samples of a speaker at rest are not sent.
+    const QUIET_MS_BEFORE_PAUSE = 2000;
+    const AUDIBLE = 1e-4;
+    let lastSoundMs = 0;
     const sound = (samples) => {
-        if (page.sound.node)
-            page.sound.node.port.postMessage(samples, [samples.buffer]);
+        if (!page.sound.node)
+            return;
+        let audible = false;
+        for (let i = 0; i < samples.length && !audible; ++i)
+            audible = samples[i] > AUDIBLE || samples[i] < -AUDIBLE;
+        const now = performance.now();
+        if (audible) {
+            lastSoundMs = now;
+            if (audio.state === "suspended")
+                audio.resume();
+        } else if (now - lastSoundMs > QUIET_MS_BEFORE_PAUSE) {
+            if (audio.state === "running")
+                audio.suspend();
+            return;
+        }
+        page.sound.node.port.postMessage(samples, [samples.buffer]);
     };
 
     // ---- full screen ------------------------------------------------------------------------
