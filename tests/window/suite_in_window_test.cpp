@@ -207,6 +207,68 @@ uint32_t frame_pixel(const pc::Frame& f, int x, int y)
     return uint32_t(f.rgb[y][x][0]) << 16 | uint32_t(f.rgb[y][x][1]) << 8 | f.rgb[y][x][2];
 }
 
+// Drops the file `path` on the window `target` as a file manager does, by the XDND
+// protocol: enter and position with the type text/uri-list, the drop once the target
+// accepts, the selection handed over as the file's URI when the target asks for it, until
+// the target says it has finished. False when it does not within five seconds.
+bool drop_file(const std::string& display, Window target, const std::string& path)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    const auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+    const Atom selection = atom("XdndSelection"), uri_list = atom("text/uri-list");
+    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, selection, source, CurrentTime);
+    const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        const long l[5] = { long(source), l1, l2, l3, l4 };
+        std::copy(std::begin(l), std::end(l), e.xclient.data.l);
+        XSendEvent(d, target, False, NoEventMask, &e);
+        XFlush(d);
+    };
+    send("XdndEnter", 5L << 24, long(uri_list), 0, 0);
+    send("XdndPosition", 0, 100L << 16 | 100, CurrentTime, long(atom("XdndActionCopy")));
+    const std::string uri = "file://" + path + "\r\n";
+    bool dropped = false, finished = false;
+    const auto end = Clock::now() + 5s;
+    while (!finished && Clock::now() < end) {
+        if (!XPending(d)) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus") && !dropped
+            && (e.xclient.data.l[1] & 1)) {
+            send("XdndDrop", 0, CurrentTime, 0, 0);
+            dropped = true;
+        } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+            finished = true;
+        } else if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(uri.data()), int(uri.size()));
+            XEvent reply {};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.property = r.property;
+            reply.xselection.time = r.time;
+            XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+            XFlush(d);
+        }
+    }
+    XDestroyWindow(d, source);
+    XCloseDisplay(d);
+    return finished;
+}
+
 class SuiteInWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1524,6 +1586,183 @@ TEST_F(SuiteInWindowTest, NoMemoryForTheProgramsThreadEndsWithTheCodeOfOutOfMemo
     const std::string said = said_in(errors);
     std::filesystem::remove(errors);
     EXPECT_EQ(said.rfind("pictavel: out of memory", 0), 0u) << said;
+}
+
+// Undo in the window: two strokes, Ctrl+Z, Ctrl+Z and Ctrl+Y show exactly the picture after
+// the first stroke, after none and after the first again, in picture mode all along, and
+// the title says "undone" and "redone" for a while.
+TEST_F(SuiteInWindowTest, TwoStrokesThenUndoUndoRedoShowTheFirstNoneAndTheFirst)
+{
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    click_the_title();
+    std::this_thread::sleep_for(1'000ms);
+    xdotool("key space");
+    std::this_thread::sleep_for(500ms);
+    // Each picture is taken with the mouse resting on one spot, so that the crosshair is on
+    // the same pixels in all of them.
+    const auto rest_and_look = [&] {
+        xdotool("mousemove " + at(300, 190));
+        std::this_thread::sleep_for(700ms);
+        std::optional<Screenshot> s = screenshot();
+        EXPECT_TRUE(s.has_value());
+        return s.value_or(Screenshot {});
+    };
+    const Screenshot none = rest_and_look();
+    drag(40, 40, 200, 100);
+    const Screenshot first = rest_and_look();
+    drag(40, 150, 250, 120);
+    const Screenshot second = rest_and_look();
+    // The picture's pixels that differ between two screenshots.
+    const auto differ = [&](const Screenshot& a, const Screenshot& b) {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                n += seen(a, x, y) != seen(b, x, y);
+        return n;
+    };
+    ASSERT_GT(differ(first, none), 100) << "the first stroke shows";
+    ASSERT_GT(differ(second, first), 100) << "the second stroke shows";
+    const auto title = [&] { return output_of("xdotool getwindowname " + window_id); };
+
+    xdotool("key ctrl+z");
+    const Screenshot undone_once
+        = wait_until([&](const Screenshot& s) { return differ(s, first) == 0; });
+    EXPECT_EQ(differ(undone_once, first), 0) << "the picture after the first stroke";
+    EXPECT_EQ(title(), "Pictavel - undone\n");
+    xdotool("key ctrl+z");
+    const Screenshot undone_twice
+        = wait_until([&](const Screenshot& s) { return differ(s, none) == 0; });
+    EXPECT_EQ(differ(undone_twice, none), 0) << "the picture before any stroke";
+    xdotool("key ctrl+y");
+    const Screenshot redone
+        = wait_until([&](const Screenshot& s) { return differ(s, first) == 0; });
+    EXPECT_EQ(differ(redone, first), 0) << "the picture after the first stroke again";
+    EXPECT_EQ(title(), "Pictavel - redone\n");
+    std::this_thread::sleep_for(2'500ms);
+    EXPECT_EQ(title(), "Pictavel\n") << "the note goes after two seconds";
+    keep_shots({ { "undo-none", &none }, { "undo-first", &first }, { "undo-second", &second },
+        { "undo-undone-once", &undone_once }, { "undo-undone-twice", &undone_twice },
+        { "undo-redone", &redone } });
+
+    // Still in picture mode with Draw: Space brings the menu as ever.
+    xdotool("key space");
+    const Screenshot menu
+        = wait_until([&](const Screenshot& s) { return seen(s, 5, 10) == 0xAA5500u; });
+    EXPECT_EQ(seen(menu, 5, 10), 0xAA5500u) << "the menu after Space";
+}
+
+// `pictavel-suite HOUSE.PIC`: the title, and once it is touched the picture of HOUSE.PIC in
+// picture mode, in its own colours; the file is in the disk folder, and the terminal and the
+// title say so.
+TEST_F(SuiteInWindowTest, APictureNamedOnTheCommandLineIsShownOnceTheTitleIsTouched)
+{
+    PcPicture house;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            set_picture_index(house, x, y, (x / 40 + y / 25) % 8 + 1);
+    for (int i = 0; i < 16; ++i)
+        house.palette[size_t(i)] = uint8_t(15 - i);
+    const std::filesystem::path elsewhere = disk.parent_path() / (disk.filename().string() + ".in");
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path file = elsewhere / "HOUSE.PIC";
+    const std::vector<uint8_t> bytes = pic_file_bytes(house);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string(), file.string() }, -1, errors);
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    // The picture, pixel for pixel in its palette's colours, away from the crosshair at the
+    // spot where the title was clicked.
+    const auto differ = [&](const Screenshot& s) {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (std::abs(x - 300) > 8 || std::abs(y - 160) > 8)
+                    n += seen(s, x, y)
+                        != hardware_rgb(house.palette[size_t(picture_index(house, x, y))]);
+        return n;
+    };
+    const std::optional<Screenshot> title = screenshot();
+    ASSERT_TRUE(title.has_value());
+    EXPECT_GT(differ(*title), 10'000) << "the title first";
+    click_the_title();
+    const Screenshot shown = wait_until([&](const Screenshot& s) { return differ(s) == 0; });
+    EXPECT_EQ(differ(shown), 0) << "HOUSE on the easel";
+    EXPECT_EQ(output_of("xdotool getwindowname " + window_id), "Pictavel - HOUSE.PIC\n");
+    keep_shots({ { "house-title", &*title }, { "house-shown", &shown } });
+    std::vector<uint8_t> copied(bytes.size() + 1);
+    std::ifstream in(disk / "HOUSE.PIC", std::ios::binary);
+    in.read(reinterpret_cast<char*>(copied.data()), std::streamsize(copied.size()));
+    copied.resize(size_t(in.gcount()));
+    EXPECT_EQ(copied, bytes) << "copied into the disk folder as it is";
+    ask_window_to_close();
+    EXPECT_TRUE(suite.wait_for_exit(10s).has_value());
+    // The picture on the easel when the window closes is a file of the folder already.
+    EXPECT_EQ(said_in(errors),
+        "pictavel-suite: " + file.string() + ": copied into the disk folder " + disk.string()
+            + " as HOUSE.PIC\npictavel-suite: the window was closed with a picture on the easel, "
+              "saved already as "
+            + (disk / "HOUSE.PIC").string() + "\n");
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::remove(errors);
+}
+
+// Files dropped on the window, on the menu and on the picture: each goes into the disk
+// folder and onto the easel, and shows in picture mode in its own colours.
+TEST_F(SuiteInWindowTest, AFileDroppedOnTheWindowIsShownOnTheMenuAndOnThePicture)
+{
+    const std::filesystem::path elsewhere = disk.parent_path() / (disk.filename().string() + ".in");
+    std::filesystem::create_directories(elsewhere);
+    const auto picture_file = [&](const char* name, int shift) {
+        PcPicture p;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                set_picture_index(p, x, y, (x / 40 + y / 25 + shift) % 8 + 1);
+        const std::vector<uint8_t> bytes = pic_file_bytes(p);
+        std::ofstream(elsewhere / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p;
+    };
+    const PcPicture house = picture_file("house.pic", 0), barn = picture_file("barn.pic", 3);
+    // The picture pixel for pixel, away from the crosshair where the mouse rests.
+    const auto differ = [&](const Screenshot& s, const PcPicture& p) {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (std::abs(x - 300) > 8 || std::abs(y - 160) > 8)
+                    n += seen(s, x, y) != hardware_rgb(p.palette[size_t(picture_index(p, x, y))]);
+        return n;
+    };
+    const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() }, -1, errors);
+    ASSERT_TRUE(find_window());
+    std::this_thread::sleep_for(1'000ms);
+    click_the_title();
+    wait_until([&](const Screenshot& s) { return seen(s, 5, 10) == 0xAA5500u; });
+    ASSERT_TRUE(drop_file(display, std::stoul(window_id), (elsewhere / "house.pic").string()));
+    const Screenshot on_menu
+        = wait_until([&](const Screenshot& s) { return differ(s, house) == 0; });
+    EXPECT_EQ(differ(on_menu, house), 0) << "dropped on the menu: shown in picture mode";
+    ASSERT_TRUE(drop_file(display, std::stoul(window_id), (elsewhere / "barn.pic").string()));
+    const Screenshot on_picture
+        = wait_until([&](const Screenshot& s) { return differ(s, barn) == 0; });
+    EXPECT_EQ(differ(on_picture, barn), 0) << "dropped on the picture: shown at once";
+    EXPECT_EQ(output_of("xdotool getwindowname " + window_id), "Pictavel - BARN.PIC\n");
+    keep_shots({ { "drop-on-menu", &on_menu }, { "drop-on-picture", &on_picture } });
+    EXPECT_TRUE(std::filesystem::exists(disk / "HOUSE.PIC"));
+    EXPECT_TRUE(std::filesystem::exists(disk / "BARN.PIC"));
+    ask_window_to_close();
+    EXPECT_TRUE(suite.wait_for_exit(10s).has_value());
+    const std::string said = said_in(errors);
+    EXPECT_NE(said.find((elsewhere / "barn.pic").string() + ": copied into the disk folder "
+                  + disk.string() + " as BARN.PIC\n"),
+        std::string::npos)
+        << said;
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::remove(errors);
 }
 
 } // namespace
