@@ -484,7 +484,8 @@ PictureFromRows::~PictureFromRows() = default;
 void PictureFromRows::start_scaling()
 {
     const Placement p = place_on_screen(width_, height_, options_.stretch);
-    scaling_ = std::make_unique<PictureScaling>(p, RowScaler(width_, height_, p));
+    scaling_
+        = std::make_unique<PictureScaling>(PictureScaling { p, RowScaler(width_, height_, p) });
     if (!palette_rgba_.empty())
         rgba_.resize(size_t(width_) * 4);
 }
