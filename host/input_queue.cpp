@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/tablet_map.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -30,18 +31,56 @@ void InputQueue::clear()
 {
     events_.clear();
     blocker_ = Blocker::NONE;
+    sweep_ = Sweep::NONE;
     goal_known_ = false;
     arrival_seen_ = true;
     arrival_fires_ = 0;
     glide_end_tick_ = 0;
 }
 
+bool InputQueue::waiting() const
+{
+    return !events_.empty()
+        || (sweep_ != Sweep::NONE && pc::game_port_fires() != sweep_started_fires_);
+}
+
+void InputQueue::sweep_tablet()
+{
+    // Where the stylus goes once the sweep is done, unless the mouse moves meanwhile.
+    goal_known_ = true;
+    goal_x_ = pc::game_port_stylus_x();
+    goal_y_ = pc::game_port_stylus_y();
+    sweep_ = Sweep::LOW;
+    sweep_fires_ = sweep_started_fires_ = pc::game_port_fires();
+    pc::game_port_set_stylus(tablet_spot_x(0), tablet_spot_y(0));
+    glide_end_tick_ = pc::now();
+    arrival_seen_ = true;
+}
+
+void InputQueue::advance_sweep()
+{
+    if (sweep_ == Sweep::NONE || pc::game_port_fires() - sweep_fires_ < SWEEP_FIRES)
+        return;
+    sweep_fires_ = pc::game_port_fires();
+    if (sweep_ == Sweep::LOW) {
+        sweep_ = Sweep::HIGH;
+        pc::game_port_set_stylus(tablet_spot_x(PICTURE_MAX_X), tablet_spot_y(PICTURE_MAX_Y));
+        return;
+    }
+    sweep_ = Sweep::NONE;
+    glide_to(goal_x_, goal_y_);
+}
+
 void InputQueue::glide_to(double x, double y)
 {
     const uint64_t now = pc::now();
     const double from_x = pc::game_port_stylus_x(), from_y = pc::game_port_stylus_y();
-    const double distance = std::max(std::abs(x - from_x), std::abs(y - from_y));
-    const uint64_t ticks = std::min(GLIDE_MAX_TICKS, uint64_t(std::ceil(distance / GLIDE_SPEED)));
+    // The distance in picture pixels, each axis by its stylus ticks a pixel.
+    const double pixels = std::max(std::abs(x - from_x) * PICTURE_MAX_X / CALIBRATION_SPAN,
+        std::abs(y - from_y) * PICTURE_MAX_Y / CALIBRATION_SPAN);
+    constexpr double TICKS_PER_MS = pc::TIMER_HZ / 1'000.0;
+    const uint64_t ticks = std::min(
+        GLIDE_MAX_TICKS, uint64_t(std::ceil(pixels / GLIDE_PIXELS_PER_MS * TICKS_PER_MS)));
     pc::game_port_glide_stylus(x, y, now, now + ticks);
     goal_known_ = true;
     goal_x_ = x;
@@ -94,6 +133,12 @@ bool InputQueue::ready(const InputEvent& next)
     blocker_ = Blocker::NONE;
     if (next.kind != InputKind::BUTTON)
         return true;
+    if (sweep_ != Sweep::NONE) {
+        // The press lands where the stylus rests; the stylus goes to its spot after the sweep.
+        goal_x_ = next.stylus_x;
+        goal_y_ = next.stylus_y;
+        return true;
+    }
     if (!goal_known_ || goal_x_ != next.stylus_x || goal_y_ != next.stylus_y)
         glide_to(next.stylus_x, next.stylus_y);
     return stylus_settled();
@@ -106,13 +151,19 @@ int InputQueue::deliver()
         goal_x_ = pc::game_port_stylus_x();
         goal_y_ = pc::game_port_stylus_y();
     }
+    advance_sweep();
     merge_click_runs();
     int delivered = 0;
     while (!events_.empty() && ready(events_.front())) {
         const InputEvent& e = events_.front();
         switch (e.kind) {
         case InputKind::MOVE:
-            glide_to(e.stylus_x, e.stylus_y);
+            if (sweep_ != Sweep::NONE) {
+                goal_x_ = e.stylus_x;
+                goal_y_ = e.stylus_y;
+            } else {
+                glide_to(e.stylus_x, e.stylus_y);
+            }
             break;
         case InputKind::BUTTON:
             pc::game_port_set_button(e.button, e.down);

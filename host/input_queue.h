@@ -37,11 +37,12 @@ constexpr uint64_t HOLD_FIRES = 6;
 constexpr uint64_t SETTLE_FIRES = 8;
 constexpr uint64_t HOLD_MAX_TICKS = 3 * 19'886;
 
-// How fast the stylus glides to a new mouse position, in stylus ticks per machine tick: about
-// 1.5 picture pixels a millisecond, so that readings a tablet poll apart (2.5 ms at most)
-// step by less than the tablet reader's jump filter drops; no glide lasts longer than
-// GLIDE_MAX_TICKS, so a far jump of the mouse arrives within half a frame.
-constexpr double GLIDE_SPEED = 1.0 / 200;
+// How fast the stylus glides to a new mouse position, in picture pixels a millisecond on
+// either axis (as the paint program's calibration counts them): readings a tablet poll apart
+// (2.4 ms at most, and a measurement an interrupt disturbed again) step by less than the
+// tablet reader's jump filter drops. No glide lasts longer than GLIDE_MAX_TICKS, so a far
+// jump of the mouse arrives within half a frame.
+constexpr double GLIDE_PIXELS_PER_MS = 1.6;
 constexpr uint64_t GLIDE_MAX_TICKS = 19'886 / 2;
 
 // A run of this many identical clicks or more (one button pressed and let go again and again
@@ -49,6 +50,11 @@ constexpr uint64_t GLIDE_MAX_TICKS = 19'886 / 2;
 // the run was even, so that a toggle ends as it would have: a backlog is merged, never
 // replayed for seconds.
 constexpr int MERGED_RUN_CLICKS = 3;
+
+// One-shot firings at each corner of the tablet sweep: a reading fires them once for each
+// axis, and again for an axis that an interrupt disturbed, so six make at least one whole
+// reading there even with two repeated.
+constexpr uint64_t SWEEP_FIRES = 6;
 
 class InputQueue {
 public:
@@ -59,8 +65,22 @@ public:
     // Events still waiting for their turn.
     bool empty() const { return events_.empty(); }
     size_t size() const { return events_.size(); }
-    // Forgets the waiting events and the holds: a new program starts.
+    // Whether anything waits for the program to run on: events, or the tablet sweep once
+    // the program has begun to read the tablet.
+    bool waiting() const;
+    // When the stylus's last glide ends (or ended), in machine ticks.
+    uint64_t glide_end_tick() const { return glide_end_tick_; }
+    // Forgets the waiting events, the holds and the sweep: a new program starts.
     void clear();
+    // Offers the tablet's far corners to the program's first readings, before the stylus
+    // goes where the mouse is: it rests on the spot of picture pixel (0, 0) until the program
+    // has fired the one-shots SWEEP_FIRES times, then on that of (319, 199) as long, then
+    // glides to the mouse. A program that learns its calibration from the readings learns
+    // the tablet's whole range so, and the paint program's calibration spans it already.
+    // Moves wait until it is done (the last one counts); presses go on at once, where the
+    // stylus is (a title that waits for a press reads no tablet).
+    void sweep_tablet();
+    bool sweeping() const { return sweep_ != Sweep::NONE; }
 
     // Given UNDO_KEY events in their turn (host/easel.h): true when taken. Null, or false:
     // the event goes to the machine as its key.
@@ -68,7 +88,9 @@ public:
 
 private:
     enum class Blocker : uint8_t { NONE, HOLD, KEY };
+    enum class Sweep : uint8_t { NONE, LOW, HIGH };
     bool ready(const InputEvent& next);
+    void advance_sweep();
     bool stylus_settled();
     void merge_click_runs();
     void glide_to(double x, double y);
@@ -84,6 +106,9 @@ private:
     uint64_t glide_end_tick_ = 0;
     bool arrival_seen_ = true;
     uint64_t arrival_fires_ = 0;
+    Sweep sweep_ = Sweep::NONE;
+    uint64_t sweep_fires_ = 0; // the one-shot count when the stylus came to its corner
+    uint64_t sweep_started_fires_ = 0; // the count when the sweep began
 };
 
 } // namespace host

@@ -1,12 +1,8 @@
-// The window's host loop. The user's events go to the machine in the order they came, through
-// the input queue. The session runs ahead of the wall clock to the end of the frame under
-// way, and after input a few milliseconds further at once, so that the program sees and
-// draws the move without waiting for the clock; a watch on video memory ends a slice as soon
-// as the program draws, and the lines that changed are shown then: at once after input,
-// otherwise at the moment of the machine's time they changed, never faster than the display
-// refreshes. Each changed line is converted and sent to the display alone, through the
-// window surface with the screen layout's nearest-neighbour scaler. A window that shows the
-// same picture in silence with no input sleeps for several frames at a time.
+// The SDL window: the live loop (host/live_loop.h) runs the program against the wall clock,
+// and the window gives it the user's events and shows what it says to show. Each changed
+// line is converted and sent to the display alone, through the window surface with the
+// screen layout's nearest-neighbour scaler; the speaker goes to the sound card through SDL's
+// queue. Between steps the window sleeps in SDL's event wait, which an event ends at once.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -23,14 +19,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "host/display_watch.h"
 #include "host/end_signals.h"
 #include "host/exit_codes.h"
 #include "host/headless.h"
-#include "host/input_queue.h"
+#include "host/live_loop.h"
 #include "host/png_file.h"
 #include "host/tablet_map.h"
 #include "host/window_manager.h"
@@ -41,46 +36,19 @@ namespace host {
 
 namespace {
 
-    // After input the machine may run this far ahead of where it stands at once, without
-    // waiting for the wall clock: a tablet reading takes up to 2.4 ms of machine time and the
-    // pointer's average of four readings a few more, so the program sees the move and draws
-    // it within this lead. It falls back into step while the program waits.
-    constexpr uint64_t INPUT_LEAD_TICKS = 8 * pc::TIMER_HZ / 1000;
-    // Never further ahead of the wall clock than the frame under way and that lead.
-    constexpr uint64_t MAX_LEAD_TICKS = pc::FRAME_TICKS + INPUT_LEAD_TICKS;
-    // While input waits for the program (a button held until it was read), the machine runs
-    // in slices this short, so that the next event follows as soon as its turn comes.
-    constexpr uint64_t QUEUE_SLICE_TICKS = pc::TIMER_HZ / 1000;
-
-    // Behind the wall clock by more than this, the loop gives up catching up and carries on
-    // from now (a stalled host, a debugger).
-    constexpr int MAX_LAG_FRAMES = 4;
-
     // The sound queue: refilled to about three frames of sound whenever it runs short of one,
-    // trimmed when it grows past six, so the latency stays small and constant.
+    // trimmed when it grows past what the machine may run ahead of the wall clock and those
+    // three frames, so the latency stays small and constant.
     constexpr int SAMPLES_PER_FRAME = int(pc::AUDIO_RATE_HZ / 60);
     constexpr int AUDIO_LOW_SAMPLES = SAMPLES_PER_FRAME;
     constexpr int AUDIO_TARGET_SAMPLES = 3 * SAMPLES_PER_FRAME;
-    constexpr int AUDIO_HIGH_SAMPLES = 6 * SAMPLES_PER_FRAME;
+    constexpr int AUDIO_HIGH_SAMPLES
+        = AUDIO_TARGET_SAMPLES + int(uint64_t(pc::AUDIO_RATE_HZ) * MAX_AHEAD_TICKS / pc::TIMER_HZ);
 
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
     constexpr int SCREENSHOT_DIGITS = 4; // SHOT0001.PNG, and SHOT10000.PNG after SHOT9999.PNG
     constexpr uint64_t TITLE_NOTE_MS = 2'000; // F12's note in the title stays this long
-
-    // A program that has shown the same picture in silence, with no input, for a second is
-    // waited for in longer sleeps: the loop then wakes once every IDLE_FRAMES frames and runs
-    // the frames it slept through in one slice, with no watch on video memory. Input ends
-    // such a sleep at once, so the mouse is followed as quickly as ever; a change the program
-    // makes by itself shows at most IDLE_FRAMES - 1 frames late, and the machine's time stays
-    // with the wall clock.
-    constexpr double QUIET_MS_BEFORE_IDLE = 1'000;
-    constexpr int IDLE_FRAMES = 6;
-
-    // Presents no closer together than this when the display tells no refresh rate.
-    constexpr int FALLBACK_REFRESH_HZ = 60;
-
-    using Clock = std::chrono::steady_clock;
 
     // A mouse move waiting to be seen under the program's crosshair, for the latency log.
     struct PendingMove {
@@ -88,75 +56,88 @@ namespace {
         int x = 0, y = 0;
     };
 
-    struct WindowState {
-        WindowOptions options;
-        SDL_Window* window = nullptr;
-        SDL_Surface* surface = nullptr; // the window's own, fetched again after a resize
-        SDL_AudioDeviceID audio = 0;
-        bool audio_tried = false;
-        bool closed = false;
+    struct SdlWindowDeleter {
+        void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    };
 
-        ScreenLayout layout;
-        // The screen as the window shows it, kept up to date by the machine line by line.
-        std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
-        pc::ScreenLines changed = {};
-        bool have_shown = false;
-        bool redraw_all = true;
-        std::vector<uint8_t> row_rgb; // one screen row as RGB
-        std::vector<SDL_Rect> bands; // the window's rows sent to the display
-        Clock::duration present_interval = std::chrono::milliseconds(1'000) / FALLBACK_REFRESH_HZ;
-        Clock::time_point last_present;
-
-        // The stylus where the mouse last was, as one-shot durations.
-        double stylus_x = 0, stylus_y = 0;
-        bool cursor_hidden = false;
-        InputQueue input;
-        uint64_t lead_until = 0; // after input: the machine may run to here at once
-        bool fresh_input = false; // input went to the machine and nothing was shown since
-        uint64_t input_tick = 0; // the machine's time when it went
-
-        // Alt held with keypad digits: the code being typed, -1 when none.
-        int alt_code = -1;
-        char swallow_text = 0; // the digit an Alt+keypad press may also send as text
-
-        Clock::time_point wall_base;
-        uint64_t tick_base = 0;
-        std::vector<SDL_Event> waiting_events; // came in while the loop slept
-        Clock::time_point last_activity; // input, a new picture or sound
-        bool idle = false; // waiting in long sleeps
-
-        std::vector<int16_t> samples;
-        int16_t last_sample = 0; // the last sample queued, after the speaker's filter
-        int16_t last_level = 0; // the last sample the machine made
+    // The sound card, through SDL's queue, with the speaker's filter in front of it.
+    struct Sound {
+        SDL_AudioDeviceID device = 0;
+        bool tried = false;
+        int16_t last_sample = 0; // the last sample queued, after the filter
         // The speaker's cone follows changes of its level, not the level itself: a filter
         // that lets nothing below about 20 Hz through brings a speaker at rest to silence,
         // so the zeros the sound card plays when the queue runs dry (a quiet window sleeps
         // longer than the queue lasts) meet it without a click.
         bool filter_started = false;
         double filter_in = 0, filter_out = 0;
+        std::vector<int16_t> filtered;
+    };
 
-        // Full screen: made by hand where no window manager answers the request, with the
-        // window's place and size before it kept for the way back.
-        bool fullscreen = false;
-        bool fullscreen_by_hand = false;
+    // Full screen: made by hand where no window manager answers the request, with the
+    // window's place and size before it kept for the way back.
+    struct FullScreen {
+        bool on = false;
+        bool by_hand = false;
         SDL_Rect windowed {};
-        // The title tells the name of the picture F12 saved until this time (0: no note).
-        uint64_t title_note_until_ms = 0;
+    };
 
-        std::vector<PendingMove> pending_moves;
-        std::vector<double> latencies_ms;
+    // The latency log (PICTAVEL_LOG_LATENCY): mouse moves waiting to be seen, and the times.
+    struct LatencyLog {
+        std::vector<PendingMove> pending;
+        std::vector<double> ms;
         uint64_t last_present_ms = 0;
         bool first_present_logged = false;
     };
 
-    WindowState* state = nullptr;
+    struct WindowState {
+        WindowOptions options;
+        std::unique_ptr<SDL_Window, SdlWindowDeleter> window;
+        SDL_Surface* surface = nullptr; // the window's own, fetched again after a resize
+        bool closed = false;
+        LiveLoop loop;
+
+        ScreenLayout layout;
+        bool redraw_all = true; // an expose or a resize: every row anew
+        std::vector<uint8_t> row_rgb; // one screen row as RGB
+        std::vector<SDL_Rect> bands; // the window's rows sent to the display
+
+        // The stylus where the mouse last was, as one-shot durations.
+        double stylus_x = 0, stylus_y = 0;
+        bool cursor_hidden = false;
+        // Alt held with keypad digits: the code being typed, -1 when none.
+        int alt_code = -1;
+        char swallow_text = 0; // the digit an Alt+keypad press may also send as text
+        // The title tells the name of the picture F12 saved until this time (0: no note).
+        uint64_t title_note_until_ms = 0;
+
+        Sound sound;
+        FullScreen fullscreen;
+        LatencyLog latency;
+
+        explicit WindowState(const WindowOptions& o, const LiveLoopOptions& loop_options)
+            : options(o)
+            , loop(loop_options)
+        {
+        }
+    };
+
+    std::unique_ptr<WindowState> state;
 
     uint64_t ms_now() { return SDL_GetTicks64(); }
+
+    // The steady clock the live loop runs on.
+    uint64_t us_now()
+    {
+        return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    }
 
     void update_layout()
     {
         WindowState& w = *state;
-        w.surface = SDL_GetWindowSurface(w.window);
+        w.surface = SDL_GetWindowSurface(w.window.get());
         if (!w.surface)
             return;
         w.layout = screen_layout(w.surface->w, w.surface->h, w.options.screen);
@@ -195,7 +176,7 @@ namespace {
         const uint8_t* previous = nullptr;
         for (int dy = 0; dy < screen.h; ++dy) {
             const ScreenRow row = screen_row(w.layout, dy);
-            const pc::ScreenChange& change = w.changed[size_t(row.line)];
+            const pc::ScreenChange& change = w.loop.changed()[size_t(row.line)];
             int first = 0, end = screen.w;
             if (!w.redraw_all) {
                 if (!change.any())
@@ -209,7 +190,7 @@ namespace {
             if (row.line == converted_line) {
                 std::memcpy(out, previous + size_t(first) * bpp, size_t(end - first) * bpp);
             } else {
-                screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data(), first, end);
+                screen_row_pixels(w.loop.frame(), w.layout, dy, w.row_rgb.data(), first, end);
                 pack_pixels(w.row_rgb.data() + 3 * first, end - first, s->format, out);
                 converted_line = row.line;
                 previous = line;
@@ -228,38 +209,43 @@ namespace {
         if (SDL_MUSTLOCK(s))
             SDL_UnlockSurface(s);
         if (w.redraw_all)
-            SDL_UpdateWindowSurface(w.window);
+            SDL_UpdateWindowSurface(w.window.get());
         else if (!w.bands.empty())
-            SDL_UpdateWindowSurfaceRects(w.window, w.bands.data(), int(w.bands.size()));
+            SDL_UpdateWindowSurfaceRects(w.window.get(), w.bands.data(), int(w.bands.size()));
         w.redraw_all = false;
     }
 
     // Brings the screen up to date with the machine (only the lines that changed are rendered)
     // and shows what changed, or everything when the window needs painting anew. Returns
-    // whether anything was presented.
-    bool present()
+
+    // Shows what the loop brought up to date (or everything when the window needs painting
+    // anew), and keeps the books: the latency log learns when it went, and the sound device
+    // is opened after the first picture (opening it can take a while).
+    void resolve_latency();
+    void open_audio();
+
+    void show(bool changed)
     {
         WindowState& w = *state;
-        if (pc::video_update_screen(*w.frame, w.changed) == 0 && !(w.redraw_all && w.have_shown))
-            return false;
-        w.have_shown = true;
-        if (!w.surface || w.layout.screen.w <= 0 || w.layout.screen.h <= 0)
-            return false;
+        if (!w.loop.shown() || !w.surface || w.layout.screen.w <= 0 || w.layout.screen.h <= 0)
+            return;
+        if (!changed && !w.redraw_all)
+            return;
         draw_changed_rows();
-        w.fresh_input = false;
-        w.last_present = Clock::now();
-        w.last_present_ms = ms_now();
-        if (w.options.log_latency && !w.first_present_logged) {
+        if (!changed)
+            return;
+        w.latency.last_present_ms = ms_now();
+        if (w.options.log_latency && !w.latency.first_present_logged) {
             // Wall-clock seconds, so a script can subtract the moment it launched us.
             const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
             std::fprintf(stderr, "first frame presented at %.3f\n",
                 std::chrono::duration<double>(since_epoch).count());
-            w.first_present_logged = true;
+            w.latency.first_present_logged = true;
         }
-        return true;
+        resolve_latency();
+        if (!w.sound.tried)
+            open_audio();
     }
-
-    void open_audio_device();
 
     // Runs `f` with stderr sent to /dev/null: the libraries under SDL (sound servers, X and
     // Wayland clients) say what they lack there, and none of it is the user's business.
@@ -279,9 +265,11 @@ namespace {
         }
     }
 
+    void open_audio_device();
+
     void open_audio()
     {
-        state->audio_tried = true;
+        state->sound.tried = true;
         // Having no sound card is no error here.
         quietly(open_audio_device);
     }
@@ -297,9 +285,9 @@ namespace {
         want.channels = 1;
         want.samples = 512;
         SDL_AudioSpec have {};
-        w.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (w.audio)
-            SDL_PauseAudioDevice(w.audio, 0);
+        w.sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (w.sound.device)
+            SDL_PauseAudioDevice(w.sound.device, 0);
         else
             SDL_QuitSubSystem(SDL_INIT_AUDIO); // its device watcher would wake for nothing
     }
@@ -307,48 +295,41 @@ namespace {
     // The speaker's samples up to now go to the sound card. When the queue has run short,
     // silence at the last level tops it up first (a level held, never a jump to zero, so no
     // click); when it has grown long, the oldest new samples are dropped.
-    // Returns whether the speaker moved in the samples taken.
-    bool queue_audio()
+
+    // The speaker's samples of a step go to the sound card. When the queue has run short,
+    // silence at the last level tops it up first (a level held, never a jump to zero, so no
+    // click); when it has grown long, the oldest new samples are dropped.
+    void queue_audio(std::span<const int16_t> samples)
     {
-        WindowState& w = *state;
-        w.samples.resize(size_t(SAMPLES_PER_FRAME) * (MAX_LAG_FRAMES + IDLE_FRAMES + 2));
-        size_t n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
-        while (n == w.samples.size()) // a long stall: the rest is stale
-            n = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
-        const bool moved = n > 0
-            && std::any_of(w.samples.begin(), w.samples.begin() + long(n),
-                [&](int16_t v) { return v != w.last_level; });
-        if (n > 0)
-            w.last_level = w.samples[n - 1];
-        if (!w.audio || n == 0)
-            return moved;
+        Sound& s = state->sound;
+        if (!s.device || samples.empty())
+            return;
         constexpr double KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
-        if (!w.filter_started) {
-            w.filter_in = w.samples[0];
-            w.filter_started = true;
+        if (!s.filter_started) {
+            s.filter_in = samples[0];
+            s.filter_started = true;
         }
-        for (size_t i = 0; i < n; ++i) {
-            const double in = w.samples[i];
-            w.filter_out = in - w.filter_in + KEEP * w.filter_out;
-            w.filter_in = in;
-            w.samples[i] = int16_t(std::lround(std::clamp(w.filter_out, -32'767.0, 32'767.0)));
+        s.filtered.resize(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double in = samples[i];
+            s.filter_out = in - s.filter_in + KEEP * s.filter_out;
+            s.filter_in = in;
+            s.filtered[i] = int16_t(std::lround(std::clamp(s.filter_out, -32'767.0, 32'767.0)));
         }
-        const int queued = int(SDL_GetQueuedAudioSize(w.audio) / sizeof(int16_t));
-        if (queued < AUDIO_LOW_SAMPLES) {
-            std::vector<int16_t> fill(size_t(AUDIO_TARGET_SAMPLES - queued - int(n) > 0
-                                              ? AUDIO_TARGET_SAMPLES - queued - int(n)
-                                              : 0),
-                w.last_sample);
-            if (!fill.empty())
-                SDL_QueueAudio(w.audio, fill.data(), Uint32(fill.size() * sizeof(int16_t)));
+        const int n = int(s.filtered.size());
+        const int queued = int(SDL_GetQueuedAudioSize(s.device) / sizeof(int16_t));
+        if (queued < AUDIO_LOW_SAMPLES && AUDIO_TARGET_SAMPLES - queued - n > 0) {
+            const std::vector<int16_t> fill(
+                size_t(AUDIO_TARGET_SAMPLES - queued - n), s.last_sample);
+            SDL_QueueAudio(s.device, fill.data(), Uint32(fill.size() * sizeof(int16_t)));
         }
-        size_t skip = 0;
-        if (queued + int(n) > AUDIO_HIGH_SAMPLES)
-            skip = std::min(n, size_t(queued + int(n) - AUDIO_TARGET_SAMPLES));
+        int skip = 0;
+        if (queued + n > AUDIO_HIGH_SAMPLES)
+            skip = std::min(n, queued + n - AUDIO_TARGET_SAMPLES);
         if (skip < n)
-            SDL_QueueAudio(w.audio, w.samples.data() + skip, Uint32((n - skip) * sizeof(int16_t)));
-        w.last_sample = w.samples[n - 1];
-        return moved;
+            SDL_QueueAudio(
+                s.device, s.filtered.data() + skip, Uint32(size_t(n - skip) * sizeof(int16_t)));
+        s.last_sample = s.filtered.back();
     }
 
     void set_cursor_hidden(bool hidden)
@@ -375,12 +356,12 @@ namespace {
         w.stylus_y = sy;
         if (!moved)
             return;
-        w.input.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
+        w.loop.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
         if (log_move && w.options.log_latency && w.options.program_pointer)
-            w.pending_moves.push_back({ event_ms, int(px), int(py) });
+            w.latency.pending.push_back({ event_ms, int(px), int(py) });
     }
 
-    void send_key(PcKey k) { state->input.push({ .kind = InputKind::KEY, .key = k }); }
+    void send_key(PcKey k) { state->loop.push({ .kind = InputKind::KEY, .key = k }); }
 
     // The keys that type no character, by the name key_from_name gives them: the cursor
     // block, and the keypad's keys that stand for it while Num Lock is off (with Num Lock
@@ -443,7 +424,7 @@ namespace {
     {
         WindowState& w = *state;
         const std::string title = w.options.title + " - " + note;
-        SDL_SetWindowTitle(w.window, title.c_str());
+        SDL_SetWindowTitle(w.window.get(), title.c_str());
         w.title_note_until_ms = ms_now() + TITLE_NOTE_MS;
     }
 
@@ -452,17 +433,17 @@ namespace {
     void save_screenshot(bool as_shown)
     {
         WindowState& w = *state;
-        if (!w.have_shown)
+        if (!w.loop.shown())
             return;
         std::string error;
         std::vector<uint8_t> png;
         bool encoded;
         if (as_shown) {
             RgbImage image;
-            render_screen(*w.frame, w.layout, image);
+            render_screen(w.loop.frame(), w.layout, image);
             encoded = encode_png(image, png, &error);
         } else {
-            encoded = encode_frame_png(*w.frame, png, &error);
+            encoded = encode_frame_png(w.loop.frame(), png, &error);
         }
         std::string written;
         if (encoded)
@@ -480,7 +461,7 @@ namespace {
     {
         WindowState& w = *state;
         if (w.title_note_until_ms != 0 && ms_now() >= w.title_note_until_ms) {
-            SDL_SetWindowTitle(w.window, w.options.title.c_str());
+            SDL_SetWindowTitle(w.window.get(), w.options.title.c_str());
             w.title_note_until_ms = 0;
         }
     }
@@ -491,30 +472,32 @@ namespace {
     void set_fullscreen(bool on)
     {
         WindowState& w = *state;
-        if (on == w.fullscreen)
+        FullScreen& f = w.fullscreen;
+        SDL_Window* window = w.window.get();
+        if (on == f.on)
             return;
         if (on) {
-            SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
-            SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
-            w.fullscreen_by_hand = !window_manager_makes_fullscreen(w.window);
-            if (w.fullscreen_by_hand) {
+            SDL_GetWindowPosition(window, &f.windowed.x, &f.windowed.y);
+            SDL_GetWindowSize(window, &f.windowed.w, &f.windowed.h);
+            f.by_hand = !window_manager_makes_fullscreen(window);
+            if (f.by_hand) {
                 SDL_Rect bounds;
-                SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w.window)), &bounds);
-                SDL_SetWindowBordered(w.window, SDL_FALSE);
-                SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
-                SDL_SetWindowSize(w.window, bounds.w, bounds.h);
-                SDL_RaiseWindow(w.window);
+                SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+                SDL_RaiseWindow(window);
             } else {
-                SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
-        } else if (w.fullscreen_by_hand) {
-            SDL_SetWindowBordered(w.window, SDL_TRUE);
-            SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
-            SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+        } else if (f.by_hand) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, f.windowed.w, f.windowed.h);
+            SDL_SetWindowPosition(window, f.windowed.x, f.windowed.y);
         } else {
-            SDL_SetWindowFullscreen(w.window, 0);
+            SDL_SetWindowFullscreen(window, 0);
         }
-        w.fullscreen = on;
+        f.on = on;
         update_layout();
     }
 
@@ -525,7 +508,7 @@ namespace {
         const SDL_Keysym& k = e.keysym;
         if (k.sym == SDLK_F11) {
             if (!e.repeat)
-                set_fullscreen(!state->fullscreen);
+                set_fullscreen(!state->fullscreen.on);
             return;
         }
         if (k.sym == SDLK_F12) {
@@ -535,7 +518,7 @@ namespace {
         }
         // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, where the undo keys are taken.
         if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && (k.sym == SDLK_z || k.sym == SDLK_y)) {
-            w.input.push({ .kind = InputKind::UNDO_KEY,
+            w.loop.push({ .kind = InputKind::UNDO_KEY,
                 .key = *key_from_name(k.sym == SDLK_z ? "Ctrl-Z" : "Ctrl-Y"),
                 .redo = k.sym == SDLK_y || (k.mod & KMOD_SHIFT) });
             return;
@@ -612,7 +595,7 @@ namespace {
             if (button < 0)
                 break;
             mouse_at(e.button.x, e.button.y, e.button.timestamp, false);
-            w.input.push({ .kind = InputKind::BUTTON,
+            w.loop.push({ .kind = InputKind::BUTTON,
                 .stylus_x = w.stylus_x,
                 .stylus_y = w.stylus_y,
                 .button = button,
@@ -642,119 +625,32 @@ namespace {
         return true;
     }
 
-    // The events that came in (while the loop slept, and since) go into the input queue.
-    // Returns false when the user closed the window or an end signal came; `input` tells
-    // whether any came.
-    bool pump_events(bool& input)
+    // The events that came go into the live loop (one pump of SDL's queue, then all it holds).
+    // Returns false when the user closed the window.
+    bool take_events()
     {
-        WindowState& w = *state;
-        if (end_signal() != 0)
-            return false; // as if closed: the picture is saved before the process ends
-        input = !w.waiting_events.empty();
-        for (const SDL_Event& e : w.waiting_events)
-            if (!handle_event(e))
-                return false;
-        w.waiting_events.clear();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            input = true;
-            if (!handle_event(e))
-                return false;
-        }
-        return true;
-    }
-
-    Clock::time_point wall_time_of(uint64_t tick)
-    {
-        const double seconds = double(int64_t(tick - state->tick_base)) / pc::TIMER_HZ;
-        return state->wall_base
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    }
-
-    // The machine's time that the wall clock has reached.
-    uint64_t tick_of_wall_now()
-    {
-        const double seconds
-            = std::chrono::duration<double>(Clock::now() - state->wall_base).count();
-        return state->tick_base + uint64_t(std::max(0.0, seconds) * pc::TIMER_HZ);
-    }
-
-    // Sleeps until `deadline`, keeping the events that come in meanwhile (with their arrival
-    // times) for the next turn; with `wake_on_event` the first of them ends the sleep.
-    void sleep_until(Clock::time_point deadline, bool wake_on_event)
-    {
-        WindowState& w = *state;
+        SDL_PumpEvents();
+        SDL_Event events[64];
         for (;;) {
-            const auto left = deadline - Clock::now();
-            if (left <= Clock::duration::zero())
-                return;
-            const int left_ms
-                = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-            if (left_ms < 1) {
-                std::this_thread::sleep_until(deadline);
-                return;
-            }
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, left_ms)) {
-                w.waiting_events.push_back(e);
-                if (wake_on_event)
-                    return;
-            }
+            const int n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+            for (int i = 0; i < n; ++i)
+                if (!handle_event(events[i]))
+                    return false;
+            if (n < 64)
+                return true;
         }
     }
 
-    // A loop that has fallen far behind the wall clock (a stalled host, a debugger) carries
-    // on from now instead of racing to catch up.
-    void keep_pace()
+    // Sleeps until the wall time `wake_us` or the next event, whichever comes first. SDL
+    // counts whole milliseconds: the wait is rounded up, so that it never ends early and
+    // costs a second wake. Returns false when it slept its time out: no event came.
+    bool wait_for_event(uint64_t wake_us)
     {
-        WindowState& w = *state;
-        if (tick_of_wall_now() > pc::now() + uint64_t(MAX_LAG_FRAMES) * pc::FRAME_TICKS) {
-            w.wall_base = Clock::now();
-            w.tick_base = pc::now();
-        }
-    }
-
-    // How far the machine may run now: to the end of the frame the wall clock is in, and
-    // after input further at once; in short slices while input waits for its turn.
-    uint64_t run_target()
-    {
-        WindowState& w = *state;
-        const uint64_t wall = tick_of_wall_now();
-        uint64_t target = std::max((wall / pc::FRAME_TICKS + 1) * pc::FRAME_TICKS, w.lead_until);
-        if (!w.input.empty())
-            target = std::min(target, pc::now() + QUEUE_SLICE_TICKS);
-        return target;
-    }
-
-    // When what the machine shows now may go to the display: the first change after input at
-    // once; otherwise never sooner than a display refresh after the last present, and then
-    // at once within the lead after input (and in the idle sleeps, which nobody watches
-    // closely), else when the wall clock reaches the machine's time.
-    Clock::time_point show_time()
-    {
-        WindowState& w = *state;
-        const bool leading = pc::now() <= w.lead_until;
-        if (w.fresh_input && leading)
-            return Clock::now(); // input first: what it made the program draw shows at once
-        const Clock::time_point when = w.idle || leading ? Clock::now() : wall_time_of(pc::now());
-        return std::max(when, w.last_present + w.present_interval);
-    }
-
-    // The wall-clock time at which run_target() passes the machine's time again: the start of
-    // the frame it stands in (at a frame's end, that end); in the idle sleeps IDLE_FRAMES - 1
-    // frames later.
-    Clock::time_point next_run_time()
-    {
-        WindowState& w = *state;
-        const uint64_t now = pc::now();
-        uint64_t start = now % pc::FRAME_TICKS ? now - now % pc::FRAME_TICKS : now;
-        if (w.idle)
-            start += uint64_t(IDLE_FRAMES - 1) * pc::FRAME_TICKS;
-        Clock::time_point when = wall_time_of(start);
-        // A lead held back by MAX_LEAD_TICKS goes on a millisecond later.
-        if (w.fresh_input && w.lead_until < w.input_tick + INPUT_LEAD_TICKS)
-            when = std::min(when, wall_time_of(now + QUEUE_SLICE_TICKS - MAX_LEAD_TICKS));
-        return when;
+        const uint64_t now = us_now();
+        if (wake_us <= now)
+            return true;
+        const uint64_t ms = (wake_us - now + 999) / 1'000;
+        return SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>(ms, 1'000))) != 0;
     }
 
     // Why SDL found no display: none named, or the one named that did not answer.
@@ -796,40 +692,26 @@ namespace {
     void resolve_latency()
     {
         WindowState& w = *state;
-        if (!w.options.log_latency || !w.options.program_pointer || w.pending_moves.empty())
+        if (!w.options.log_latency || !w.options.program_pointer || w.latency.pending.empty())
             return;
         int x = 0, y = 0;
         w.options.program_pointer(x, y);
         size_t seen = 0;
-        for (size_t i = w.pending_moves.size(); i > 0; --i)
-            if (w.pending_moves[i - 1].x == x && w.pending_moves[i - 1].y == y) {
+        for (size_t i = w.latency.pending.size(); i > 0; --i)
+            if (w.latency.pending[i - 1].x == x && w.latency.pending[i - 1].y == y) {
                 seen = i;
                 break;
             }
         for (size_t i = 0; i < seen; ++i) {
-            const PendingMove& m = w.pending_moves[i];
-            const double ms
-                = w.last_present_ms > m.event_ms ? double(w.last_present_ms - m.event_ms) : 0.0;
-            w.latencies_ms.push_back(ms);
+            const PendingMove& m = w.latency.pending[i];
+            const double ms = w.latency.last_present_ms > m.event_ms
+                ? double(w.latency.last_present_ms - m.event_ms)
+                : 0.0;
+            w.latency.ms.push_back(ms);
             std::fprintf(stderr, "move to %d,%d seen after %.1f ms (%.2f frames)\n", m.x, m.y, ms,
                 ms / FRAME_MS);
         }
-        w.pending_moves.erase(w.pending_moves.begin(), w.pending_moves.begin() + long(seen));
-    }
-
-    // Presents what changed and keeps the books: the window is awake while the picture moves,
-    // the latency log learns what the program's crosshair shows, and the sound device is
-    // opened after the first picture (opening it can take a while).
-    void show()
-    {
-        WindowState& w = *state;
-        if (present()) {
-            w.last_activity = Clock::now();
-            w.idle = false;
-        }
-        resolve_latency();
-        if (!w.audio_tried && w.have_shown)
-            open_audio();
+        w.latency.pending.erase(w.latency.pending.begin(), w.latency.pending.begin() + long(seen));
     }
 
 } // namespace
@@ -876,26 +758,29 @@ bool window_open(const WindowOptions& options, std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    state = new WindowState;
-    state->options = options;
-    state->input.undo_key = options.undo_key;
-    state->options.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
-    const PictureRect size = window_default_size(state->options.scale, options.screen);
+    WindowOptions chosen = options;
+    chosen.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
+    const PictureRect size = window_default_size(chosen.scale, options.screen);
+    SDL_Window* window = nullptr;
     quietly([&] {
-        state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
             SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
     });
-    if (!state->window) {
+    if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        window_close();
+        SDL_Quit();
         return false;
     }
-    SDL_SetWindowMinimumSize(state->window, PICTURE_W, PICTURE_H);
+    // Presents no closer together than the display refreshes.
+    LiveLoopOptions loop;
+    loop.undo_key = options.undo_key;
     SDL_DisplayMode mode {};
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(state->window)), &mode) == 0
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0
         && mode.refresh_rate > 0)
-        state->present_interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / mode.refresh_rate));
+        loop.present_interval_us = uint64_t(1'000'000 / mode.refresh_rate);
+    state = std::make_unique<WindowState>(chosen, loop);
+    state->window.reset(window);
+    SDL_SetWindowMinimumSize(window, PICTURE_W, PICTURE_H);
     update_layout();
     if (driver && std::strcmp(driver, "x11") == 0)
         watch_display(display_lost);
@@ -911,20 +796,14 @@ SessionState window_run_session()
         return SessionState::ENDED;
     }
     WindowState& w = *state;
-    pc::video_capture_frames(true);
-    w.input.clear();
-    w.lead_until = 0;
-    w.wall_base = Clock::now();
-    w.tick_base = pc::now();
-    w.last_activity = w.wall_base;
-    w.idle = false;
-    bool unshown = false; // the machine has run since the screen was brought up to date
-    for (;;) {
-        bool input = false;
-        if (!pump_events(input)) {
+    w.loop.begin(us_now());
+    for (bool events = true;;) {
+        // After a wait that timed out SDL's queue is known to be empty: no pump. An end
+        // signal ends the session as a close does: the picture is saved first.
+        if (end_signal() != 0 || (events && !take_events())) {
             w.closed = true;
             if (w.options.on_close) {
-                SDL_HideWindow(w.window);
+                SDL_HideWindow(w.window.get());
                 const int signal = end_signal();
                 w.options.on_close(signal
                         ? (std::string("ended by ") + end_signal_name(signal)).c_str()
@@ -933,71 +812,17 @@ SessionState window_run_session()
             session_end();
             return SessionState::ENDED;
         }
-        if (input) {
-            w.last_activity = Clock::now();
-            w.idle = false;
-        }
         end_title_note();
-        const bool running = session_state() == SessionState::RUNNING;
-        bool delivered = false;
-        if (running && w.input.deliver() > 0) {
-            w.fresh_input = true;
-            w.input_tick = pc::now();
-            delivered = true;
-        }
-        // The lead grows with the wall clock up to its length while what the input did has
-        // not shown yet, so that a burst of input never leaves the machine waiting a frame.
-        if (w.fresh_input)
-            w.lead_until = std::max(w.lead_until,
-                std::min(w.input_tick + INPUT_LEAD_TICKS, tick_of_wall_now() + MAX_LEAD_TICKS));
-        const bool leading = pc::now() <= w.lead_until;
-        // Input just handed over runs first: the picture that follows shows what it did.
-        if (unshown && !delivered) {
-            const Clock::time_point when = running ? show_time() : Clock::now();
-            if (Clock::now() >= when) {
-                unshown = false;
-                show();
-            } else if (!leading) {
-                // The machine waits where the program changed the picture until the wall
-                // clock gets there; after input it runs on, and the picture follows when
-                // the display may take it.
-                sleep_until(when, true);
-                continue;
-            }
-        }
-        if (!running)
-            break;
-        keep_pace();
-        const uint64_t target = run_target();
-        if (target <= pc::now()) {
-            Clock::time_point wake = next_run_time();
-            if (unshown)
-                wake = std::min(wake, show_time());
-            sleep_until(wake, true);
-            continue;
-        }
-        // A change ends the slice when it may show at once: unless a present already waits for
-        // the display, and never in the idle sleeps.
-        pc::video_watch_from(w.idle || (unshown && !w.fresh_input) ? pc::NEVER : pc::now());
-        const uint8_t level_before = pc::speaker_level();
-        session_run_until(target);
+        const LiveStep step = w.loop.step(us_now());
         if (w.options.take_title_note)
             if (const std::string note = w.options.take_title_note(); !note.empty())
                 note_in_title(note);
-        // Input first: what it made the program draw goes to the display before anything else.
-        if (w.fresh_input && pc::now() < target && session_state() == SessionState::RUNNING) {
-            show();
-            unshown = false;
-            continue;
-        }
-        unshown = true;
-        if (queue_audio() || pc::speaker_level() != level_before)
-            w.last_activity = Clock::now();
-        if (Clock::now() - w.last_activity
-            > std::chrono::duration<double, std::milli>(QUIET_MS_BEFORE_IDLE))
-            w.idle = true;
+        queue_audio(w.loop.samples());
+        show(step.present);
+        if (step.state != SessionState::RUNNING)
+            return step.state;
+        events = wait_for_event(step.wake_us);
     }
-    return session_state();
 }
 
 void window_close()
@@ -1005,24 +830,21 @@ void window_close()
     if (!state)
         return;
     WindowState& w = *state;
-    if (w.options.log_latency && !w.latencies_ms.empty()) {
+    if (w.options.log_latency && !w.latency.ms.empty()) {
         double sum = 0, worst = 0;
-        for (double ms : w.latencies_ms) {
+        for (double ms : w.latency.ms) {
             sum += ms;
             worst = std::max(worst, ms);
         }
-        const double mean = sum / double(w.latencies_ms.size());
+        const double mean = sum / double(w.latency.ms.size());
         std::fprintf(stderr,
             "latency: %zu moves, mean %.1f ms (%.2f frames), worst %.1f ms (%.2f frames)\n",
-            w.latencies_ms.size(), mean, mean / FRAME_MS, worst, worst / FRAME_MS);
+            w.latency.ms.size(), mean, mean / FRAME_MS, worst, worst / FRAME_MS);
     }
-    if (w.audio)
-        SDL_CloseAudioDevice(w.audio);
+    if (w.sound.device)
+        SDL_CloseAudioDevice(w.sound.device);
     stop_watching_display();
-    if (w.window)
-        SDL_DestroyWindow(w.window);
-    delete state;
-    state = nullptr;
+    state.reset();
     SDL_Quit();
 }
 

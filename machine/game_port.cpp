@@ -29,6 +29,7 @@ namespace {
         uint8_t idle_bits = 0xF0; // what the port reads with both axes done
         uint64_t reads = 0; // since power-on
         uint64_t fires = 0; // writes to the port since power-on
+        uint64_t rest_fires_left = 0; // the watch on fires at rest: how many more, 0 off
     };
 
     GamePortState game_port;
@@ -94,6 +95,9 @@ void game_port_write(uint16_t, uint8_t)
     game_port.axis_end_tick[0] = t + uint64_t(std::ceil(x));
     game_port.axis_end_tick[1] = t + uint64_t(std::ceil(y));
     game_port.last_end_tick = std::max(game_port.axis_end_tick[0], game_port.axis_end_tick[1]);
+    if (game_port.rest_fires_left > 0 && t >= game_port.stylus.end_tick
+        && --game_port.rest_fires_left == 0)
+        request_park();
 }
 
 void game_port_set_stylus(double x_ticks, double y_ticks)
@@ -122,6 +126,8 @@ void game_port_set_button(int button, bool down)
 }
 
 uint64_t game_port_fires() { return game_port.fires; }
+
+void game_port_watch_rest_fires(uint64_t count) { game_port.rest_fires_left = count; }
 
 double game_port_stylus_x() { return stylus_x_at(now()); }
 

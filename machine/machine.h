@@ -126,6 +126,10 @@ double game_port_stylus_y();
 // them once for each axis it measures, so the count tells a host that the program is reading
 // the tablet, and with it its buttons.
 uint64_t game_port_fires();
+// Ends the slice once the program has fired the one-shots `count` times with the stylus at
+// rest (its glide over), counted from this call on: a host that has moved the stylus learns
+// at once that the program has read it where it went. 0 switches it off; power-on too.
+void game_port_watch_rest_fires(uint64_t count);
 
 // ---- faults on demand -------------------------------------------------------------------
 
