@@ -18,8 +18,10 @@
 namespace {
 
 constexpr uint16_t NO_READING = 0xFFFF; // a value the seconds never take
-// Game-port button 1, whichever is the primary one: the right button stops the show (the
-// left one, button 0, only ends a wait, as any button does).
+constexpr uint16_t MINUTE_HUNDREDTHS = 6'000;
+// Game-port buttons 0 and 1, whichever is the primary one: the right button stops the show,
+// the left one only ends a wait.
+constexpr uint16_t LEFT_BUTTON = 0;
 constexpr uint16_t RIGHT_BUTTON = 1;
 
 // clang-format off
@@ -71,12 +73,30 @@ uint16_t read_seconds()
     return uint16_t(r.dx >> 8);
 }
 
+uint16_t read_minute_hundredths()
+{
+    pc::Registers r;
+    r.ax = 0x2C00;
+    pc::interrupt(0x21, r);
+    return uint16_t((r.dx >> 8) * 100 + (r.dx & 0xFF));
+}
+
 uint16_t wait_seconds(uint16_t n)
 {
     uint16_t last = NO_READING;
+    const uint16_t began = read_minute_hundredths();
+    bool held = read_button(LEFT_BUTTON) != 0; // down since before the wait
     while (n > 0) {
-        if (key_or_button())
+        if (poll_key() || read_button(RIGHT_BUTTON))
             return 1;
+        if (read_button(LEFT_BUTTON)) {
+            const uint16_t passed = uint16_t(
+                (read_minute_hundredths() + MINUTE_HUNDREDTHS - began) % MINUTE_HUNDREDTHS);
+            if (!held || passed >= HELD_BUTTON_HUNDREDTHS)
+                return 1;
+        } else {
+            held = false;
+        }
         const uint16_t seconds = read_seconds();
         if (seconds != last) {
             // The first reading only starts the count: n changes make the wait, the rest of

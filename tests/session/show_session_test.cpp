@@ -441,13 +441,40 @@ TEST_F(ShowSessionTest, EachPictureStaysFourToFiveSecondsInOrderAndKeysAndButton
         EXPECT_LE(seconds() - since, 5.1);
         since = seconds();
     }
-    // A key goes on to the next picture at once; with the left button held they follow
-    // each other as fast as they load.
+    // A key goes on to the next picture at once, and so does a short press of the left
+    // button: four presses of 80 ms, a second apart, go on by four pictures.
     run_to_fraction(0.3);
     key("x", 0);
     EXPECT_EQ(next_picture(1, 50), 2);
+    int on_view = 2;
+    for (int press = 0; press < 4; ++press) {
+        SCOPED_TRACE(press);
+        runner->press(0);
+        runner->run_ms(80);
+        runner->release(0);
+        runner->run_ms(920);
+        on_view = (on_view + 1) % 3;
+        EXPECT_EQ(shown_picture(), on_view);
+    }
+    // Held, the left button goes on at once and then at one steady pace of a picture or two
+    // a second, each picture whole in between.
     runner->press(0);
-    EXPECT_EQ(pictures_seen(40, 7.3), 7) << "all three within 300 ms";
+    std::vector<double> changes;
+    for (int t = 0; t < 260; ++t) {
+        runner->run_ms(10);
+        const int p = shown_picture();
+        if (p >= 0 && p != on_view) {
+            EXPECT_EQ(p, (on_view + 1) % 3) << "one picture after the other";
+            changes.push_back(seconds());
+            on_view = p;
+        }
+    }
+    ASSERT_GE(changes.size(), 3u);
+    const double pace = changes[1] - changes[0];
+    EXPECT_GE(pace, 0.5);
+    EXPECT_LE(pace, 1.0);
+    for (size_t i = 2; i < changes.size(); ++i)
+        EXPECT_NEAR(changes[i] - changes[i - 1], pace, 0.06) << "the DOS clock's 55 ms steps";
     runner->release(0);
     runner->run_ms(100);
     const int kept = shown_picture();
@@ -559,6 +586,19 @@ TEST_F(ShowSessionTest, AMissingOrDamagedPictureShowsItsMessageOverTheMenuAndThe
         EXPECT_TRUE(menu_shown());
     }
     EXPECT_EQ(next_picture(-1, 2'100), 0) << "the show goes on with A";
+
+    // A press of the left button answers a message as a key does: the display time passes
+    // over the menu screen, and the show goes on with the next picture, not the same one.
+    runner->run_ms(2'100);
+    ASSERT_TRUE(message_is("2 - Picture Not Found. Check Spelling"));
+    runner->press(0);
+    runner->run_ms(80);
+    runner->release(0);
+    runner->run_ms(1'000);
+    EXPECT_TRUE(menu_shown());
+    EXPECT_TRUE(message_is("2 - Picture Not Found. Check Spelling")) << "no other picture yet";
+    runner->run_ms(1'200);
+    EXPECT_TRUE(message_is("Premature End of File")) << "C's turn after B's";
 }
 
 // What png2pic makes is shown by the picture show pixel for pixel, in its palette.
