@@ -113,3 +113,22 @@ test("the picture show shows a picture opened from the computer and hands back t
     assert.deepStrictEqual(page.problems, []);
     await context.close();
 });
+
+test("leaving for DOS ends the suite on the page, and it starts again at a touch", async () => {
+    const context = await h.newContext(browser);
+    const page = await h.openPage(context, server.url);
+    await click(page, 160, 100);
+    await page.waitForTimeout(800);
+    await page.keyboard.press("i");
+    await page.waitForTimeout(600);
+    await page.keyboard.press("d");
+    await page.waitForFunction(() => window.pictavel.exitCode === 0);
+    assert.strictEqual(await page.isVisible("#notice"), true);
+    assert.match(await page.textContent("#notice-text"), /Pictavel has ended/);
+    assert.strictEqual(await page.evaluate(() => window.pictavel.program()), null);
+    await page.click("#restart");
+    await page.waitForFunction(() => window.pictavel.program() === "paint");
+    assert.strictEqual(await page.isVisible("#notice"), false);
+    assert.deepStrictEqual(page.problems, []);
+    await context.close();
+});
