@@ -52,6 +52,8 @@ constexpr const char* OPTIONS_HELP =
     "title becomes the main one: it picks on the menus and draws. Space, or the other\n"
     "button, goes from the menu to the picture and back; Esc leaves the picture too. The\n"
     "menus' letters work as keys; Alt with the keypad digits types codes 128 to 255.\n"
+    "In the paint program Ctrl+Z undoes the last change of the picture and Ctrl+Y (or\n"
+    "Ctrl+Shift+Z) does it again; the window's title says so for a moment.\n"
     "F11 switches between the window and full screen. F12 saves the picture as\n"
     "SHOTnnnn.PNG in the disk folder (the window's title names it); Shift+F12 saves it as\n"
     "the window shows it, border and all. Closing the window with a picture on the easel\n"

@@ -59,8 +59,9 @@ constexpr AppDesktop PAINT_DESKTOP = {
 
 // The paint program's --help on FILE arguments.
 constexpr const char* PAINT_FILES_HELP
-    = "Each FILE, a .PIC picture, a screen dump or any PNG picture, becomes a picture of the\n"
-      "disk folder: a .PIC file of another folder is copied in and the others are converted\n"
-      "(a PNG as png2pic converts it), each under a free name made from its own; the\n"
-      "messages say where each went. Once the title is touched the first one is on the\n"
-      "easel, as the storage menu loads it. A file dropped on the window does the same.";
+    = "Each FILE (a .PIC picture, a screen dump or any PNG picture) becomes a picture\n"
+      "of the disk folder: a .PIC file of another folder is copied in and the others are\n"
+      "converted (a PNG as png2pic converts it), each under a free name made from its\n"
+      "own; the messages say where each went. Once the title is touched the first one is\n"
+      "on the easel, as the storage menu loads it. A file dropped on the window does the\n"
+      "same.";

@@ -21,9 +21,9 @@ constexpr AppDescription SLIDORA = {
                           "picture show",
     .desktop = { .take_files = show_takes_files },
     .files_help
-    = "With FILEs, .PIC pictures of one folder, the show takes that folder as its disk and\n"
-      "the pictures, the first 16, as its list in the order given, instead of the folder's\n"
-      "first 16; it reads them where they are and writes nothing.",
+    = "With FILEs, .PIC pictures of one folder, the show takes that folder as its disk\n"
+      "and the pictures, the first 16, as its list in the order given, instead of the\n"
+      "folder's first 16; it reads them where they are and writes nothing.",
 };
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(AppOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram)
     EXPECT_EQ(help.out.rfind("usage: pictavel-suite [OPTION]... [FILE]...\n", 0), 0u) << help.out;
     for (const char* option : { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen",
              "--square-pixels", "--no-border", "--headless", "--script FILE", "--help", "--version",
-             "F11", "F12", "Shift+F12" }) {
+             "F11", "F12", "Shift+F12", "Ctrl+Z", "Ctrl+Y", "[FILE]...", "dropped on the window" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }
