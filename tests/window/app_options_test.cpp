@@ -69,9 +69,10 @@ TEST(AppOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram)
     const CommandRun help = run("--scale 2 --help");
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.rfind("usage: pictavel-suite [OPTION]... [FILE]...\n", 0), 0u) << help.out;
-    for (const char* option : { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen",
-             "--square-pixels", "--no-border", "--headless", "--script FILE", "--help", "--version",
-             "F11", "F12", "Shift+F12", "Ctrl+Z", "Ctrl+Y", "[FILE]...", "dropped on the window" }) {
+    for (const char* option :
+        { "--disk DIR", "--print-dir DIR", "--scale N", "--fullscreen", "--square-pixels",
+            "--no-border", "--headless", "--script FILE", "--help", "--version", "F11", "F12",
+            "Shift+F12", "Ctrl+Z", "Ctrl+Y", "[FILE]...", "dropped on the window" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }
