@@ -1,12 +1,17 @@
 // The converters' shared main routine.
 #include "apps/convert_tool.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <new>
 
 #include "apps/picture_convert.h"
 #include "host/exit_codes.h"
+#include "machine/disk.h"
+#include "machine/output_file.h"
 
 #ifndef PICTAVEL_VERSION
 #define PICTAVEL_VERSION "0"
@@ -14,10 +19,63 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 int bad(const ConvertTool& tool, const std::string& why)
 {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", tool.name, why.c_str(), tool.name);
     return CONVERT_EXIT_BAD_OPTIONS;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+// What stands under an output's name in its folder before it is written.
+enum class Standing : uint8_t { NOTHING, FILE, OTHER };
+
+// For a picture of the disk, the file DOS sees under that name, case aside (of case twins,
+// the one DOS reads), or a folder or link that keeps the name from DOS; else exactly that
+// name, whatever it is.
+Standing standing(
+    const ConvertTool& tool, const std::string& dir, const std::string& name, std::string& path)
+{
+    path = (fs::path(dir) / name).string();
+    if (tool.dos_names) {
+        pc::DosName dos;
+        if (!pc::dos_name_of_host_file(name, dos) || pc::disk_name_taken_by_other(dir, dos))
+            return Standing::OTHER;
+        pc::DiskEntry entry;
+        if (!pc::disk_find(dir, dos, entry))
+            return Standing::NOTHING;
+        path = entry.path.string();
+        return Standing::FILE;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return Standing::NOTHING;
+    return S_ISDIR(st.st_mode) ? Standing::OTHER : Standing::FILE;
+}
+
+// The output's bytes as a new file, never over one that appeared meanwhile.
+bool write_new_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    pc::OutputFile file;
+    if (!file.open(path, error) || !file.write(bytes, error))
+        return false;
+    switch (file.commit_new(error)) {
+    case pc::OutputFile::Claim::DONE:
+        return true;
+    case pc::OutputFile::Claim::NAME_TAKEN:
+        error = "not written: " + path + " appeared meanwhile (--force replaces it)";
+        return false;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -27,6 +85,7 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
     std::string out_dir;
     std::vector<std::string> inputs;
     bool options_end = false;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -40,6 +99,8 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
         } else if (arg == "--version") {
             std::printf("%s %s\n", tool.name, PICTAVEL_VERSION);
             return 0;
+        } else if (arg == "--force" || arg == "-f") {
+            force = true;
         } else if (arg == "-o" || arg == "--output") {
             if (!value)
                 return bad(tool, arg + " needs a folder");
@@ -67,6 +128,8 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
 
     int failed = 0;
     bool out_of_memory = false;
+    // The outputs of this run by folder and name in capitals, and the input each came from.
+    std::map<std::pair<std::string, std::string>, std::string> made;
     for (const std::string& input : inputs) {
         std::string error;
         Converted out;
@@ -85,14 +148,39 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
                 }
             }
             if (ok) {
-                const std::filesystem::path source(input);
+                const fs::path source(input);
                 const std::string dir = !out_dir.empty()
                     ? out_dir
                     : (source.has_parent_path() ? source.parent_path().string() : ".");
-                const std::string path = tool.place
-                    ? tool.place(dir, out)
-                    : (std::filesystem::path(dir) / out.name).string();
-                ok = pc::write_file_whole(path, out.bytes, error);
+                std::error_code ec;
+                fs::path folder = fs::weakly_canonical(dir, ec);
+                const std::string key = ec ? dir : folder.string();
+                // A name another input of this run took goes on to the tool's next one.
+                std::string name = out.name;
+                for (unsigned n = 2; name.empty() || made.count({ key, upper(name) }); ++n)
+                    name = tool.other_name ? tool.other_name(out.name, n) : "";
+                if (name != out.name)
+                    out.note = input + ": written as " + name + ", since " + out.name + " is "
+                        + made[{ key, upper(out.name) }] + "'s";
+                std::string path;
+                switch (standing(tool, dir, name, path)) {
+                case Standing::NOTHING:
+                    ok = write_new_file(path, out.bytes, error);
+                    break;
+                case Standing::FILE:
+                    ok = force && pc::write_file_whole(path, out.bytes, error);
+                    if (!force)
+                        error = "not written: " + path + " is there already (--force replaces it)";
+                    break;
+                case Standing::OTHER:
+                    ok = false;
+                    error = "not written: " + path + " is there already, and is no file";
+                    break;
+                }
+                if (!ok && error.rfind(input + ":", 0) != 0)
+                    error = input + ": " + error;
+                if (ok)
+                    made[{ key, upper(name) }] = input;
             }
         } catch (const std::bad_alloc&) {
             error = input + ": out of memory";

@@ -1,6 +1,7 @@
-// The command line that pic2png and png2pic share: files to convert, `-o DIR`, their own
-// options, --help and --version; each file converted on its own, a one-line message for
-// each that fails, exit code 1 when any did (71 when memory ran out).
+// The command line that pic2png and png2pic share: files to convert, `-o DIR`, --force,
+// their own options, --help and --version; each file converted on its own under a name of
+// its own, a one-line message for each that fails, exit code 1 when any did (71 when memory
+// ran out).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,12 @@ struct ConvertTool {
     // Or converts the file itself, read as it goes; false with `error` naming the path
     // (when set, `convert` and max_input_bytes are not used).
     std::function<bool(const std::string& path, Converted& out, std::string& error)> convert_file;
-    // The output's path in `dir`, by default dir/name; it may change `out`'s name and note.
-    std::function<std::string(const std::string& dir, Converted& out)> place;
+    // The n-th name (n from 2 up) for an output whose name this run has given another input
+    // already: "" for one that cannot be (a device name), so that the next is tried.
+    std::function<std::string(const std::string& name, unsigned n)> other_name;
+    // The outputs are pictures for the programs' disk: a name stands for any file that has
+    // it case aside, and a folder or link of that name keeps it from being written.
+    bool dos_names = false;
 };
 
 constexpr int CONVERT_EXIT_SOME_FAILED = 1;
@@ -43,5 +48,8 @@ constexpr int CONVERT_EXIT_BAD_OPTIONS = 2;
 // The whole main routine: 0 when every file converted, 1 when any failed, 2 for a bad
 // command line, 71 (host::EXIT_OUT_OF_MEMORY) when memory ran out for any: that file gets
 // its line and the files after it are still converted. Each output goes into `-o DIR`
-// (made if missing), or beside its input.
+// (made if missing), or beside its input. Two inputs never go to one name (case aside): a
+// later one takes the tool's next other name, and says so. A file that was there before
+// the run is never replaced unless --force is given: that input fails with a line that
+// says so.
 int run_convert_tool(int argc, char** argv, const ConvertTool& tool);

@@ -14,13 +14,16 @@ constexpr const char* HELP
       "the title pictures) as a PNG picture named after it, NAME.png, beside it or in DIR.\n"
       "The PNG has the picture's 16 colours as its palette: the colours of its palette\n"
       "through the 16 hardware colours (a screen dump, which keeps no palette, in the\n"
-      "standard ones).\n"
+      "standard ones). Two pictures of one name get names of their own (CAT.png,\n"
+      "CAT-2.png); a file that was there before is kept, and that picture not written,\n"
+      "unless --force is given.\n"
       "\n"
       "Options:\n"
       "  -o DIR        write the PNG pictures into DIR (made if missing)\n"
       "  --aspect      the picture as the monitor showed it, 4:3: 960 x 720, each pixel\n"
       "                three wide and its rows stretched in height, sharp\n"
       "  --scale N     N times 320 pixels wide, 1 to 10 (default 1, with --aspect 3)\n"
+      "  -f, --force   replace a file of that name that was there before\n"
       "  --help        this text\n"
       "  --version     the version\n"
       "\n"
@@ -73,6 +76,10 @@ int main(int argc, char** argv)
             return false;
         }
         return true;
+    };
+    // CAT-2.png for a second CAT.PIC of the run.
+    tool.other_name = [](const std::string& name, unsigned n) {
+        return name.substr(0, name.size() - 4) + "-" + std::to_string(n) + ".png";
     };
     return run_convert_tool(argc, argv, tool);
 }

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <set>
 
 #include "apps/convert_tool.h"
 #include "apps/picture_convert.h"
+#include "machine/disk.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr const char* HELP
       "320 x 200, fills the screen pixel for pixel), reduced to the 16 hardware colours.\n"
       "The file is named after the PNG as the programs name files: at most 8 letters,\n"
       "digits, - and _, in capitals, with .PIC (photo.png becomes PHOTO.PIC); it loads in\n"
-      "the paint program's storage menu and in the picture show.\n"
+      "the paint program's storage menu and in the picture show. Two PNGs of one name\n"
+      "get names of their own (PHOTO.PIC, PHOTO2.PIC); a file that was there before is\n"
+      "kept, and that PNG not written, unless --force is given.\n"
       "\n"
       "Options:\n"
       "  -o DIR        write the pictures into DIR (made if missing), such as the\n"
@@ -28,6 +30,7 @@ constexpr const char* HELP
       "  --stretch     fill the whole screen whatever the PNG's shape\n"
       "  --dump        write a screen dump NAME (no extension, no palette) instead, as\n"
       "                the title pictures and the scratch picture PICTURE are\n"
+      "  -f, --force   replace a file of that name (in any case) that was there before\n"
       "  --help        this text\n"
       "  --version     the version\n"
       "\n"
@@ -53,15 +56,12 @@ std::string upper(std::string s)
 int main(int argc, char** argv)
 {
     Png2PicOptions options;
-    std::string stem_asked; // the file name of the PNG being converted, without extension
-    // Names written in this run, folder and name in capitals: the disk's names are
-    // case-blind, so a second photo.png from elsewhere must not replace the first.
-    std::set<std::string> written;
     ConvertTool tool;
     tool.name = "png2pic";
     tool.usage = "[OPTION]... IMAGE.png...";
     tool.help = HELP;
     tool.max_input_bytes = 0; // each PNG is read as it is decoded
+    tool.dos_names = true;
     tool.option = [&](const std::string& arg, const char*, bool&, std::string&) {
         if (arg == "--no-dither")
             options.reduction.dither = false;
@@ -77,31 +77,24 @@ int main(int argc, char** argv)
         PcPicture picture;
         if (!picture_from_png_file(path, options.reduction, picture, error))
             return false;
-        stem_asked = std::filesystem::path(path).stem().string();
-        out.name = program_name_for(stem_asked);
+        const std::string stem = std::filesystem::path(path).stem().string();
+        out.name = program_name_for(stem);
         if (!options.dump)
             out.name += ".PIC";
+        if (upper(stem) + (options.dump ? "" : ".PIC") != out.name)
+            out.note = path + ": written as " + out.name + ", a name the programs can load";
         out.bytes = options.dump ? screen_dump_bytes(picture) : pic_file_bytes(picture);
         return true;
     };
-    tool.place = [&](const std::string& dir, Converted& out) {
-        // A name already taken in this run gets a number in its last places: PHOTO2.PIC.
+    // A number in the name's last places: PHOTO2.PIC, ..., PHOTO999.PIC, PHOT1000.PIC.
+    tool.other_name = [&](const std::string& name, unsigned n) {
         const std::string extension = options.dump ? "" : ".PIC";
-        const std::string stem = out.name.substr(0, out.name.size() - extension.size());
-        for (int n = 2; written.count(upper(dir) + "/" + out.name) && n < 100; ++n) {
-            const std::string number = std::to_string(n);
-            out.name = stem.substr(0, 8 - number.size()) + number + extension;
-        }
-        written.insert(upper(dir) + "/" + out.name);
-        if (upper(stem_asked) + extension != out.name)
-            out.note = stem_asked + ": written as " + out.name + ", a name the programs can load";
-        // A file of that name in another case is the one the programs see: it is replaced.
-        std::filesystem::path target = std::filesystem::path(dir) / out.name;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-            if (upper(entry.path().filename().string()) == out.name)
-                target = entry.path();
-        return target.string();
+        const std::string stem = name.substr(0, name.size() - extension.size());
+        const std::string number = std::to_string(n);
+        const std::string other
+            = stem.substr(0, 8 - std::min<size_t>(8, number.size())) + number + extension;
+        pc::DosName dos;
+        return pc::dos_name_of_host_file(other, dos) ? other : std::string(); // COM2, LPT3
     };
     return run_convert_tool(argc, argv, tool);
 }

@@ -315,3 +315,139 @@ TEST_F(ConvertToolsTest, Png2picReadsAPngNoFurtherThanItsPictureGoes)
     EXPECT_EQ(r.errors, "png2pic: /dev/zero: not a PNG picture libpng can read: Not a PNG file\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out/ZERO.PIC"));
 }
+
+namespace {
+
+// A 320 x 200 PNG in the 16 hardware colours whose first row tells `n` in its first seven
+// pixels (white for a one bit, black for a zero), so that png2pic keeps its pixels.
+Bytes numbered_png(int n)
+{
+    png_maker::PngLayout layout { .colour_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 4 };
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = hardware_rgb(uint8_t(i));
+        layout.palette.push_back({ png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb) });
+    }
+    return png_maker::make_png(layout, [n](int x, int y) {
+        return png_maker::Rgba { uint16_t(y == 0 && x < 7 && (n >> x & 1) ? 15 : 1) };
+    });
+}
+
+// The number numbered_png put into the picture of a .PIC file; -1 when it reads as none.
+int number_in(const Bytes& pic)
+{
+    PcPicture p;
+    std::string error;
+    if (!read_picture_file(pic, p, error))
+        return -1;
+    int n = 0;
+    for (int x = 0; x < 7; ++x)
+        n |= (picture_index(p, x, 0) == 15) << x;
+    return n;
+}
+
+} // namespace
+
+// Inputs of one name from several folders each get a file of their own, numbered and named
+// on the terminal; a file that was there before the run (a case twin of the name, for the
+// programs' disk, included) stays as it was unless --force is given, and that input fails
+// with a line that says so; a folder or a link under the name is never written through.
+TEST_F(ConvertToolsTest, NoTwoInputsShareANameAndNoEarlierFileIsReplacedWithoutForce)
+{
+    // 105 photos called photo.png: PHOTO.PIC, PHOTO2.PIC ... PHOTO99.PIC, PHOTO100.PIC ...
+    std::string inputs;
+    for (int n = 1; n <= 105; ++n) {
+        const std::filesystem::path d = dir / ("d" + std::to_string(n));
+        std::filesystem::create_directories(d);
+        write(d / "photo.png", numbered_png(n));
+        inputs += " d" + std::to_string(n) + "/photo.png";
+    }
+    ToolRun r = run(PNG2PIC_APP, "-o out" + inputs);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(lines(r.out), 104) << r.out;
+    EXPECT_NE(r.out.find("png2pic: d105/photo.png: written as PHOTO105.PIC, since PHOTO.PIC is "
+                         "d1/photo.png's\n"),
+        std::string::npos)
+        << r.out;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 105);
+    for (int n = 1; n <= 105; ++n) {
+        const std::string name = n == 1 ? "PHOTO.PIC" : "PHOTO" + std::to_string(n) + ".PIC";
+        EXPECT_EQ(number_in(bytes_of(dir / "out" / name)), n) << name;
+    }
+
+    // Again: every one of them is there already, and stays.
+    const Bytes first = bytes_of(dir / "out/PHOTO.PIC");
+    r = run(PNG2PIC_APP, "-o out d7/photo.png");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.errors,
+        "png2pic: d7/photo.png: not written: out/PHOTO.PIC is there already (--force replaces "
+        "it)\n");
+    EXPECT_EQ(bytes_of(dir / "out/PHOTO.PIC"), first);
+    r = run(PNG2PIC_APP, "--force -o out d7/photo.png");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(number_in(bytes_of(dir / "out/PHOTO.PIC")), 7);
+
+    // A case twin is the file the programs load under that name: kept, or with --force the
+    // one replaced; no second file appears beside it.
+    std::filesystem::create_directories(dir / "twin");
+    write(dir / "twin/photo.pic", { 'm', 'i', 'n', 'e' });
+    r = run(PNG2PIC_APP, "-o twin d3/photo.png");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.errors.find("twin/photo.pic is there already"), std::string::npos) << r.errors;
+    EXPECT_EQ(bytes_of(dir / "twin/photo.pic"), Bytes({ 'm', 'i', 'n', 'e' }));
+    write(dir / "twin/PHOTO.PIC", { 't', 'w', 'o' }); // both: read-only to the programs
+    r = run(PNG2PIC_APP, "-o twin d3/photo.png");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.errors.find("twin/PHOTO.PIC is there already"), std::string::npos) << r.errors;
+    EXPECT_EQ(bytes_of(dir / "twin/PHOTO.PIC"), Bytes({ 't', 'w', 'o' }));
+    std::filesystem::remove(dir / "twin/PHOTO.PIC");
+    r = run(PNG2PIC_APP, "-f -o twin d3/photo.png");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(number_in(bytes_of(dir / "twin/photo.pic")), 3);
+    EXPECT_FALSE(std::filesystem::exists(dir / "twin/PHOTO.PIC"));
+
+    // A folder or a link under the name: never written, not even with --force.
+    std::filesystem::create_directories(dir / "other/PHOTO.PIC");
+    std::filesystem::create_directories(dir / "link");
+    std::filesystem::create_symlink("../elsewhere.pic", dir / "link/photo.pic");
+    for (const char* folder : { "other", "link" }) {
+        SCOPED_TRACE(folder);
+        r = run(PNG2PIC_APP, std::string("--force -o ") + folder + " d3/photo.png");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.errors.find("is there already, and is no file"), std::string::npos) << r.errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.pic"));
+
+    // COM2.PIC to COM4.PIC would be devices to the programs: the second com.png takes COM5.
+    write(dir / "d1/com.png", numbered_png(1));
+    write(dir / "d2/com.png", numbered_png(2));
+    r = run(PNG2PIC_APP, "-o com d1/com.png d2/com.png");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(number_in(bytes_of(dir / "com/COM.PIC")), 1);
+    EXPECT_EQ(number_in(bytes_of(dir / "com/COM5.PIC")), 2);
+
+    // pic2png: two X.PIC of one run, then again beside them.
+    std::filesystem::create_directories(dir / "p1");
+    std::filesystem::create_directories(dir / "p2");
+    write(dir / "p1/X.PIC", bytes_of(dir / "out/PHOTO4.PIC"));
+    write(dir / "p2/X.PIC", bytes_of(dir / "out/PHOTO5.PIC"));
+    r = run(PIC2PNG_APP, "-o pngs p1/X.PIC p2/X.PIC");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(r.out, "pic2png: p2/X.PIC: written as X-2.png, since X.png is p1/X.PIC's\n");
+    PcPicture expected;
+    std::string error;
+    ASSERT_TRUE(read_picture_file(bytes_of(dir / "p1/X.PIC"), expected, error));
+    EXPECT_EQ(bytes_of(dir / "pngs/X.png"), picture_png_bytes(expected));
+    ASSERT_TRUE(read_picture_file(bytes_of(dir / "p2/X.PIC"), expected, error));
+    EXPECT_EQ(bytes_of(dir / "pngs/X-2.png"), picture_png_bytes(expected));
+    write(dir / "p1/X.png", { 'o', 'l', 'd' });
+    r = run(PIC2PNG_APP, "p1/X.PIC");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.errors,
+        "pic2png: p1/X.PIC: not written: p1/X.png is there already (--force replaces it)\n");
+    EXPECT_EQ(bytes_of(dir / "p1/X.png"), Bytes({ 'o', 'l', 'd' }));
+    EXPECT_EQ(run(PIC2PNG_APP, "--force p1/X.PIC").exit_code, 0);
+    EXPECT_EQ(bytes_of(dir / "p1/X.png"), bytes_of(dir / "pngs/X.png"));
+}
