@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/output_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,17 +109,12 @@ std::string write_problem(const std::string& dir)
         return std::strerror(EROFS);
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
         return std::strerror(errno);
-    std::string probe = (fs::path(dir) / ".pictavel-write-test-XXXXXX").string();
-    const int fd = mkstemp(probe.data());
+    const int code = pc::folder_takes_files(dir);
     // A folder that is there and may be written, yet whose file system answers that the new
     // file's name does not exist (/proc), makes no files at all.
-    if (fd < 0 && errno == ENOENT)
+    if (code == ENOENT)
         return "its file system takes no new files";
-    if (fd < 0)
-        return std::strerror(errno);
-    close(fd);
-    unlink(probe.c_str());
-    return "";
+    return code ? std::strerror(code) : "";
 }
 
 namespace {

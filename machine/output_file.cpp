@@ -1,10 +1,13 @@
-// Output files through POSIX calls: a temporary file made with O_EXCL beside the target,
-// flushed to the disk and renamed over the target, or linked to a new name without ever
-// replacing one.
+// Output files through POSIX calls: a temporary file made with O_EXCL beside the target and
+// locked while it is written, flushed to the disk and renamed over the target, or linked to
+// a new name without ever replacing one; the temporaries of runs that were killed are
+// cleared from a folder the first time a run writes there.
 #include "machine/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,17 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr int TEMP_NAME_ATTEMPTS = 100;
+
+    // Temporary files: a leading dot keeps them out of listings and out of DOS's sight in the
+    // disk folder; the maker's process number lets a later run tell one left by a run that
+    // was killed (DOS's own save temporaries have a name of their own):
+    //   .pictavel-output-PID-RANDOM.NAME.tmp     NAME: the target's, cut to 64 bytes
+    constexpr std::string_view TEMP_PREFIX = ".pictavel-output-";
+    constexpr std::string_view TEMP_SUFFIX = ".tmp";
+    constexpr size_t TEMP_NAME_PART_BYTES = 64;
+
+    // The folders this process has cleared of stale temporaries.
+    std::set<std::string> swept_folders;
 
     bool fail(std::string& error, const std::string& path, const std::string& why)
     {
@@ -84,7 +98,117 @@ namespace {
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     }
 
+    // The process number in the name of a temporary file of this kind; 0 for other names.
+    pid_t temp_owner(const std::string& name)
+    {
+        if (name.size() <= TEMP_PREFIX.size() + TEMP_SUFFIX.size()
+            || name.compare(0, TEMP_PREFIX.size(), TEMP_PREFIX) != 0
+            || name.compare(name.size() - TEMP_SUFFIX.size(), TEMP_SUFFIX.size(), TEMP_SUFFIX) != 0)
+            return 0;
+        // PID-RANDOM. and the rest
+        size_t at = TEMP_PREFIX.size();
+        uint64_t pid = 0;
+        const size_t digits = at;
+        for (; at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1u << 30); ++at)
+            pid = pid * 10 + uint64_t(name[at] - '0');
+        if (at == digits || at >= name.size() || name[at] != '-')
+            return 0;
+        const size_t random_digits = ++at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        if (at == random_digits || at >= name.size() || name[at] != '.')
+            return 0;
+        return pid_t(pid);
+    }
+
+    // True when `path` still names the file open as `fd`.
+    bool names_open_file(const std::string& path, int fd)
+    {
+        struct stat by_name, open_one;
+        return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &open_one) == 0
+            && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
+    }
+
+    // Temporaries left in `dir` by runs that were killed before they could take them away:
+    // those whose maker is gone and that no process holds locked (a maker holds its lock
+    // until it is done, and the kernel lets go of a dead process's locks; a process number
+    // used again by another process only keeps a stale file a while longer). Once a folder
+    // for each process.
+    void sweep_stale_temps(const fs::path& dir)
+    {
+        if (!swept_folders.insert(dir.string()).second)
+            return;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string path = it->path().string();
+            const pid_t owner = temp_owner(it->path().filename().string());
+            if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+                continue;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st;
+            // The lock first, then the name checked: a writer that let go has already renamed
+            // its file, so the name may by now stand for something else.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                && names_open_file(path, fd))
+                ::unlink(path.c_str());
+            ::close(fd);
+        }
+    }
+
+    // A new temporary file in `dir`, opened for reading and writing and locked while this
+    // process has it; its name in `temp`. -1 with errno when none can be made.
+    int make_temp(const fs::path& dir, const std::string& target_name, std::string& temp)
+    {
+        sweep_stale_temps(dir);
+        std::random_device random;
+        for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+            temp = (dir
+                / (std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "-"
+                    + std::to_string(random()) + "." + target_name.substr(0, TEMP_NAME_PART_BYTES)
+                    + std::string(TEMP_SUFFIX)))
+                       .string();
+            const int fd
+                = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return -1;
+            }
+            // Another machine's sweep between the create and the lock may have taken the file
+            // away: one that lost its name is given up for a new one. Where the folder knows
+            // no locks, the process number alone keeps it.
+            if (::flock(fd, LOCK_EX) == 0 && !names_open_file(temp, fd)) {
+                ::close(fd);
+                continue;
+            }
+            return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
 } // namespace
+
+int folder_takes_files(const std::string& dir)
+{
+    // A file with no name, where the file system makes one: nothing to leave behind.
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    std::string temp;
+    fd = make_temp(dir, "write-test", temp);
+    if (fd < 0)
+        return errno;
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return 0;
+}
 
 bool OutputFile::open(const std::string& path, std::string& error)
 {
@@ -117,30 +241,21 @@ bool OutputFile::open(const std::string& path, std::string& error)
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
-    std::random_device random;
-    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
-        // A leading dot keeps the temporary file out of directory listings and out of DOS's
-        // sight when the target is in the disk folder.
-        const std::string temp = (dir
-            / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-"
-                + std::to_string(random()) + ".tmp"))
-                                     .string();
-        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return fail_errno(error, path, errno);
-        }
-        // A replaced file keeps its permissions.
-        struct stat old;
-        if (::stat(target.c_str(), &old) == 0)
-            ::fchmod(fd, old.st_mode & 07777);
-        fd_ = fd;
-        target_ = target.string();
-        temp_ = temp;
-        return true;
+    std::string temp;
+    const int fd = make_temp(dir, target.filename().string(), temp);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return fail(error, path, "no temporary file could be made beside it");
+        return fail_errno(error, path, errno);
     }
-    return fail(error, path, "no temporary file could be made beside it");
+    // A replaced file keeps its permissions.
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    fd_ = fd;
+    target_ = target.string();
+    temp_ = temp;
+    return true;
 }
 
 bool OutputFile::write(std::span<const uint8_t> bytes, std::string& error)

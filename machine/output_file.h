@@ -1,8 +1,10 @@
 // Files written on the host for the user: prints, pictures, video memory dumps, sound.
 // Each goes to a temporary file beside its target and takes the target's place only when
-// it is complete, so a target is replaced whole or not at all, and nothing but that
-// temporary file is ever removed. A target that is not a regular file (a device, a pipe)
-// is written straight into and never replaced or removed.
+// it is complete, so a target is replaced whole or not at all, and nothing but temporary
+// files of this kind is ever removed: this run's own, and those of runs killed before they
+// could take theirs away (their process gone, their lock free), cleared from a folder the
+// first time a run writes there. A target that is not a regular file (a device, a pipe) is
+// written straight into and never replaced or removed.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Starts writing `path`: a temporary file in its folder (a symbolic link is followed, so
-    // the file it names is replaced and the link stays). False with `error` as
+    // the file it names is replaced and the link stays; a link that names nothing is itself
+    // replaced by the file, so nothing is made where it points). False with `error` as
     // "PATH: reason" when it cannot be written at all (no such folder, a folder there).
     bool open(const std::string& path, std::string& error);
 
@@ -62,6 +65,11 @@ private:
     std::string temp_; // empty: the target itself is open (a device or pipe)
     uint64_t size_bytes_ = 0;
 };
+
+// Whether a file can be made in `dir`: 0, or the errno of the attempt. The file made has no
+// name where the file system allows it, else it is a temporary of this kind taken away at
+// once, so that nothing stays behind even when the run is killed in between.
+int folder_takes_files(const std::string& dir);
 
 // The whole of `bytes` as the file `path`, or nothing: false with `error`, and an earlier
 // file of that name as it was.

@@ -3,6 +3,7 @@
 // and a folder that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,4 +103,47 @@ TEST(DesktopFoldersTest, ThePicturesFolderComesFromTheDesktopAndIsMade)
     EXPECT_NE(write_problem("/proc"), "");
     EXPECT_TRUE(std::filesystem::is_empty(home / "mine")) << "the write test leaves nothing";
     std::filesystem::remove_all(home);
+}
+
+// The write test of a folder leaves no name in it, even for an instant: a run killed in the
+// middle of it leaves nothing behind.
+TEST(DesktopFoldersTest, TheWriteTestMakesNoNameInTheFolder)
+{
+    const std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("pictavel_probe_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    EXPECT_EQ(write_problem(dir.string()), "");
+    alignas(inotify_event) char events[4'096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "a name was made in the folder";
+    close(watch);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
+}
+
+// The places after the disk folder for a picture saved at the end: the state folder the
+// desktop names (an absolute one only), else ~/.local/state, then the home folder.
+TEST(DesktopFoldersTest, APictureTheDiskCannotTakeGoesToTheStateFolderThenHome)
+{
+    struct Case {
+        const char* home;
+        const char* state;
+        std::vector<std::string> places;
+    };
+    const Case cases[] = {
+        { "/home/anna", "", { "/home/anna/.local/state/pictavel", "/home/anna" } },
+        { "/home/anna", "/var/anna", { "/var/anna/pictavel", "/home/anna" } },
+        { "/home/anna", "relative/state", { "/home/anna/.local/state/pictavel", "/home/anna" } },
+        { "", "/var/anna", { "/var/anna/pictavel" } },
+        { "", "", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.home) + " " + c.state);
+        const EnvironmentVariable home("HOME", c.home);
+        const EnvironmentVariable state("XDG_STATE_HOME", c.state);
+        EXPECT_EQ(recovery_places_elsewhere(), c.places);
+    }
 }

@@ -1,14 +1,19 @@
 // Files written on the host for the user: a target is replaced whole when the new file is
-// complete and never otherwise, through a link the file it names is replaced, a folder or a
-// device is never replaced, and a numbered name is only ever taken when it is free.
+// complete and never otherwise, through a link the file it names is replaced (a link that
+// names nothing is replaced itself), a folder or a device is never replaced, a numbered name
+// is only ever taken when it is free, and the temporaries a killed run left are cleared.
 #include "machine/output_file.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +99,61 @@ TEST_F(OutputFileTest, ALinkKeepsPointingAtTheFileItNamesAndAFolderIsRefused)
     EXPECT_EQ(error, (dir / "none" / "x").string() + ": No such file or directory");
     EXPECT_EQ(names_in(dir), (std::vector<std::string> { "link.wav", "real" }));
     EXPECT_EQ(names_in(dir / "real"), std::vector<std::string> { "sound.wav" });
+
+    // A link that names nothing is replaced by the file itself: nothing is made where it
+    // points.
+    fs::create_symlink(dir / "real" / "missing.wav", dir / "dangling.wav");
+    ASSERT_TRUE(pc::write_file_whole((dir / "dangling.wav").string(), bytes_of("mine"), error))
+        << error;
+    EXPECT_FALSE(fs::is_symlink(dir / "dangling.wav"));
+    EXPECT_EQ(read_host(dir / "dangling.wav"), "mine");
+    EXPECT_EQ(names_in(dir / "real"), std::vector<std::string> { "sound.wav" });
+}
+
+// A temporary of a run that was killed while it wrote (its process gone, its lock free) is
+// cleared away the first time another run writes into that folder; one whose maker still
+// runs or that someone holds locked, and every file of another kind, stays.
+TEST_F(OutputFileTest, TheTemporariesOfAKilledRunAreClearedByTheNext)
+{
+    // A run killed in the middle of writing a file: its temporary stays behind.
+    const pid_t killed = fork();
+    if (killed == 0) {
+        pc::OutputFile file;
+        std::string error;
+        if (file.open((dir / "B.png").string(), error) && file.write(bytes_of("half"), error))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = names_in(dir);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string stale = left[0];
+    EXPECT_EQ(stale.rfind(".pictavel-output-" + std::to_string(killed) + "-", 0), 0u) << stale;
+    EXPECT_NE(stale.find(".B.png.tmp"), std::string::npos) << stale;
+    // The same kind, but its maker is alive (this very test's parent), and one that a live
+    // process holds locked though its maker is gone; another program's files, DOS's save
+    // temporaries, and a folder of that kind's name.
+    const std::string alive = ".pictavel-output-" + std::to_string(getppid()) + "-1.C.png.tmp";
+    const std::string locked = ".pictavel-output-" + std::to_string(killed) + "-2.D.png.tmp";
+    for (const std::string& name : { alive, locked, std::string(".B.png.123-456.tmp"),
+             std::string(".pictavel-save-1-2.tmp"), std::string("photo.png") })
+        std::ofstream(dir / name) << "keep";
+    fs::create_directory(dir / (".pictavel-output-" + std::to_string(killed) + "-3.E.tmp"));
+    const int holder = open((dir / locked).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    std::string error;
+    ASSERT_TRUE(pc::write_file_whole((dir / "B.png").string(), bytes_of("whole"), error)) << error;
+    close(holder);
+    EXPECT_EQ(read_host(dir / "B.png"), "whole");
+    left = names_in(dir);
+    EXPECT_EQ(std::count(left.begin(), left.end(), stale), 0) << "the stale temporary";
+    EXPECT_EQ(left.size(), 7u);
+    for (const std::string& name : { alive, locked, std::string(".B.png.123-456.tmp"),
+             std::string(".pictavel-save-1-2.tmp"), std::string("photo.png") })
+        EXPECT_EQ(read_host(dir / name), "keep") << name;
 }
 
 TEST_F(OutputFileTest, ANewNameIsTakenOnlyWhileItIsFree)
