@@ -193,6 +193,8 @@ namespace {
 
 int folder_takes_files(const std::string& dir)
 {
+    // The programs test their disk folder as they start: the moment to clear it.
+    sweep_stale_temps(dir);
     // A file with no name, where the file system makes one: nothing to leave behind.
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -68,7 +68,8 @@ private:
 
 // Whether a file can be made in `dir`: 0, or the errno of the attempt. The file made has no
 // name where the file system allows it, else it is a temporary of this kind taken away at
-// once, so that nothing stays behind even when the run is killed in between.
+// once, so that nothing stays behind even when the run is killed in between. Clears the
+// folder of stale temporaries first, as the first write there would.
 int folder_takes_files(const std::string& dir);
 
 // The whole of `bytes` as the file `path`, or nothing: false with `error`, and an earlier

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "apps/desktop_folders.h"
+#include "machine/output_file.h"
 
 namespace {
 
@@ -106,13 +110,23 @@ TEST(DesktopFoldersTest, ThePicturesFolderComesFromTheDesktopAndIsMade)
 }
 
 // The write test of a folder leaves no name in it, even for an instant: a run killed in the
-// middle of it leaves nothing behind.
-TEST(DesktopFoldersTest, TheWriteTestMakesNoNameInTheFolder)
+// middle of it leaves nothing behind. It clears what a killed writer left.
+TEST(DesktopFoldersTest, TheWriteTestMakesNoNameInTheFolderAndClearsAKilledWritersFile)
 {
     const std::filesystem::path dir
         = std::filesystem::temp_directory_path() / ("pictavel_probe_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    const pid_t killed = fork();
+    if (killed == 0) {
+        pc::OutputFile file;
+        std::string error;
+        if (file.open((dir / "SHOT0001.PNG").string(), error))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    waitpid(killed, nullptr, 0);
+    ASSERT_FALSE(std::filesystem::is_empty(dir)) << "the killed writer's temporary";
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
