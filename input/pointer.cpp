@@ -172,7 +172,7 @@ uint16_t tool_wait(uint16_t how)
     for (;;) {
         // While the primary button is down a stroke is under way, whatever the wait.
         const bool between_changes = (how & WAIT_BETWEEN_CHANGES) && (pointer.event & PRIMARY_UP)
-            && desktop_hook.take_turn != nullptr;
+            && desktop_hook.wants_turn != nullptr && desktop_hook.take_turn != nullptr;
         if (track(how & WAIT_NO_CROSSHAIR ? 0 : 1, between_changes)) {
             desktop_hook.take_turn(TURN_ASKED);
             continue;
