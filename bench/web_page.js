@@ -135,7 +135,7 @@ function median(values) {
     const waiting = await cpuShare(browser, page, seconds * 1000, (ms) => page.waitForTimeout(ms));
     console.log(`menu waiting ${seconds} s, share of one core:`, waiting);
 
-    await page.evaluate(() => { window.pictavel.latency = []; });
+    await page.evaluate(() => window.pictavel.measure());
     const moving = await cpuShare(browser, page, seconds * 1000, async (ms) => {
         const end = Date.now() + ms;
         for (let i = 0; Date.now() < end; ++i) {
@@ -146,11 +146,15 @@ function median(values) {
         }
     });
     const latency = await page.evaluate(() => window.pictavel.latency);
-    const ms = latency.map((l) => l.ms), turns = latency.map((l) => l.turns);
+    const ms = latency.map((l) => l.ms), handled = latency.map((l) => l.handled_ms);
+    const frames = latency.map((l) => l.frames);
     console.log(`mouse moving ${seconds} s (a move every 50 ms), share of one core:`, moving);
-    console.log(`pointer move to the changed canvas: ${latency.length} moves, median ${median(ms).toFixed(1)} ms, `
-        + `worst ${Math.max(...ms).toFixed(1)} ms; in the next animation frame: `
-        + `${turns.filter((t) => t <= 1).length} of ${turns.length}, worst ${Math.max(...turns)} turns`);
+    console.log(`pointer move to the changed canvas: ${latency.length} moves; from the event's `
+        + `time stamp median ${median(ms).toFixed(1)} ms, worst ${Math.max(...ms).toFixed(1)} ms; `
+        + `from the page's handler median ${median(handled).toFixed(1)} ms, worst `
+        + `${Math.max(...handled).toFixed(1)} ms; before the next animation frame began: `
+        + `${frames.filter((f) => f === 0).length} of ${frames.length}, within it `
+        + `${frames.filter((f) => f <= 1).length}, worst ${Math.max(...frames)} frames later`);
     assert(page.problems.length === 0, page.problems.join("\n"));
     await browser.close();
     server.close();

@@ -16,7 +16,6 @@
 
     let M = null; // the module
     let running = false;
-    let frameRequest = 0;
     let timer = 0;
     const errors = [];
 
@@ -48,10 +47,9 @@
 
     // ---- the loop ------------------------------------------------------------------------
 
-    // One turn: the machine runs up to the wall clock and paints what changed. The next turn
-    // comes at the next animation frame, or later while the screen stands still.
+    // One turn: the live loop's steps that are due run, and paint what they show. The next
+    // turn comes when the loop asks for it, or at once when input comes.
     function step() {
-        frameRequest = 0;
         timer = 0;
         if (!running)
             return;
@@ -59,22 +57,17 @@
         M._pictavel_step(performance.now());
         if (!running)
             return;
-        const wake = M._pictavel_wake_ms();
-        if (wake > 0)
-            timer = setTimeout(step, wake);
-        else
-            frameRequest = requestAnimationFrame(step);
+        timer = setTimeout(step, M._pictavel_wake_ms());
     }
 
-    // Input came: the next turn at the next animation frame, however long the page slept.
+    // Input came: a turn at once, in the event's own task, so that what it changes is on
+    // the canvas before the browser paints its next frame.
     function wake() {
-        if (!running || frameRequest)
+        if (!running)
             return;
-        if (timer) {
+        if (timer)
             clearTimeout(timer);
-            timer = 0;
-        }
-        frameRequest = requestAnimationFrame(step);
+        step();
     }
 
     // ---- the canvas ----------------------------------------------------------------------
@@ -98,23 +91,35 @@
             M._pictavel_resize(w, h);
     }
 
-    // For the benchmark (bench/web_page.js): with page.latency an array, each input's time
-    // and the turn of the loop it came in, and how long and how many turns later the canvas
-    // changed after it.
+    // For the benchmark (bench/web_page.js): with page.latency an array, for each pointer
+    // move the time from its event to the canvas changed (from the event's time stamp, and
+    // from the moment the page handled it) and how many animation frames began in between.
     page.latency = null;
     let turn = 0;
     page.turns = () => turn;
+    let frames = 0;
+    const countFrames = () => {
+        ++frames;
+        if (page.latency)
+            requestAnimationFrame(countFrames);
+    };
+    page.measure = () => {
+        page.latency = [];
+        requestAnimationFrame(countFrames);
+    };
     let inputAt = null;
     function noteInput(e) {
         if (page.latency && inputAt === null)
-            inputAt = { ms: e.timeStamp, turn };
+            inputAt = { stamp: e.timeStamp, handled: performance.now(), frames };
     }
 
     const paint = (rows, width, left, top, x, y, w, h) => {
         const image = new ImageData(new Uint8ClampedArray(rows), width, h);
         context.putImageData(image, left, top + y, x, 0, w, h);
         if (page.latency && inputAt !== null) {
-            page.latency.push({ ms: performance.now() - inputAt.ms, turns: turn - inputAt.turn });
+            const now = performance.now();
+            page.latency.push({ ms: now - inputAt.stamp, handled_ms: now - inputAt.handled,
+                frames: frames - inputAt.frames });
             inputAt = null;
         }
     };

@@ -1,9 +1,10 @@
-// The browser's frontend: the suite's two programs on the machine, driven from the page.
-// The page calls in here (web/page.js through the module's exports) with the wall clock at
-// every animation frame and with the user's pointer and keys; it is called back (web/
-// pictavel_library.js) to paint the rows that changed onto its canvas, to play the speaker's
-// samples and to keep the disk folder in the browser's storage. The programs take turns as
-// the suite's launcher has them: 1 from either starts the other, 0 ends the suite.
+// The browser's frontend: the suite's two programs on the machine, run by the live loop
+// (host/live_loop.h) and driven from the page. The page calls in here (web/page.js through
+// the module's exports) with its wall clock whenever the loop asked to be woken or input
+// came, and with the user's pointer and keys; it is called back (web/pictavel_library.js)
+// to paint the rows that changed onto its canvas, to play the speaker's samples and to keep
+// the disk folder in the browser's storage. The programs take turns as the suite's launcher
+// has them: 1 from either starts the other, 0 ends the suite.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,13 +17,13 @@
 #include "core/paint/paint_main.h"
 #include "host/input_queue.h"
 #include "host/keys.h"
+#include "host/live_loop.h"
 #include "host/screen_layout.h"
 #include "host/session.h"
 #include "host/tablet_map.h"
 #include "host/time_of_day.h"
 #include "machine/machine.h"
 #include "show/show_main.h"
-#include "web/web_pacing.h"
 
 // What the page's library gives the module (web/pictavel_library.js).
 extern "C" {
@@ -48,6 +49,9 @@ namespace {
     // stopping and starting never clicks.
     constexpr double SPEAKER_KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
     constexpr double SAMPLE_FULL_SCALE = 32'768.0;
+    // Steps of the loop one call from the page may take while the loop asks for more at
+    // once (a machine catching up runs in slices): the page's turn stays short.
+    constexpr int MAX_STEPS_A_TURN = 64;
 
     struct WebHost {
         ProgramEntry program = nullptr; // the one running, or null once the suite ended
@@ -58,18 +62,16 @@ namespace {
         // The canvas, in its own pixels, and the screen laid out on it.
         int canvas_w = 0, canvas_h = 0;
         ScreenLayout layout;
-        std::unique_ptr<pc::Frame> frame = std::make_unique<pc::Frame>();
-        pc::ScreenLines changed = {};
         bool repaint_all = true;
         std::vector<uint8_t> rgba; // the screen, layout.screen.w x layout.screen.h
         std::vector<uint8_t> row_rgb;
 
-        InputQueue input;
+        LiveLoop loop;
         double stylus_x = 0, stylus_y = 0;
-        WebPacing pacing;
+        uint64_t now_us = 0; // the page's wall clock at its last call
+        uint64_t wake_us = 0; // when the loop wants the page back
 
         bool sound_on = false;
-        std::vector<int16_t> samples;
         std::vector<float> sound;
         bool filter_started = false;
         double filter_in = 0, filter_out = 0;
@@ -92,15 +94,12 @@ namespace {
 
     // The rows whose beam line changed (every row after a new layout) into the screen
     // buffer, and each run of such rows onto the canvas as one rectangle around its changes.
-    bool paint()
+    void paint()
     {
         WebHost& w = *web;
-        const size_t lines = pc::video_update_screen(*w.frame, w.changed);
-        if (lines == 0 && !w.repaint_all)
-            return false;
         const PictureRect& screen = w.layout.screen;
-        if (screen.w <= 0 || screen.h <= 0)
-            return false;
+        if (!w.loop.shown() || screen.w <= 0 || screen.h <= 0)
+            return;
         int band_top = -1, band_left = screen.w, band_right = 0;
         const auto flush = [&](int end_row) {
             if (band_top >= 0)
@@ -112,7 +111,7 @@ namespace {
         };
         for (int dy = 0; dy < screen.h; ++dy) {
             const ScreenRow row = screen_row(w.layout, dy);
-            const pc::ScreenChange& change = w.changed[size_t(row.line)];
+            const pc::ScreenChange& change = w.loop.changed()[size_t(row.line)];
             int first = 0, end = screen.w;
             if (!w.repaint_all) {
                 if (!change.any()) {
@@ -122,7 +121,7 @@ namespace {
                 if (!change.border)
                     screen_columns(w.layout, change.first_x, change.end_x, first, end);
             }
-            screen_row_pixels(*w.frame, w.layout, dy, w.row_rgb.data(), first, end);
+            screen_row_pixels(w.loop.frame(), w.layout, dy, w.row_rgb.data(), first, end);
             uint8_t* out = w.rgba.data() + (size_t(dy) * size_t(screen.w) + size_t(first)) * 4;
             const uint8_t* in = w.row_rgb.data() + size_t(first) * 3;
             for (int x = first; x < end; ++x, out += 4, in += 3) {
@@ -138,43 +137,27 @@ namespace {
         }
         flush(screen.h);
         w.repaint_all = false;
-        return true;
     }
 
-    // The speaker's samples up to the machine's time go to the page once it plays sound;
-    // until then they are passed over. Returns whether the speaker moved.
-    bool sound()
+    // The speaker's samples of the loop's last step go to the page once it plays sound,
+    // through the speaker's filter.
+    void sound(std::span<const int16_t> samples)
     {
         WebHost& w = *web;
-        const uint8_t level = pc::speaker_level();
-        if (!w.sound_on) {
-            pc::speaker_skip_samples(pc::now());
-            return false;
+        if (!w.sound_on || samples.empty())
+            return;
+        if (!w.filter_started) {
+            w.filter_in = samples[0];
+            w.filter_started = true;
         }
-        w.samples.resize(pc::AUDIO_RATE_HZ / 10);
-        bool moved = false;
-        for (;;) {
-            const size_t n
-                = pc::speaker_take_samples(w.samples.data(), w.samples.size(), pc::now());
-            if (n == 0)
-                break;
-            if (!w.filter_started) {
-                w.filter_in = w.samples[0];
-                w.filter_started = true;
-            }
-            w.sound.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                const double in = w.samples[i];
-                moved = moved || in != w.filter_in;
-                w.filter_out = in - w.filter_in + SPEAKER_KEEP * w.filter_out;
-                w.filter_in = in;
-                w.sound[i] = float(std::clamp(w.filter_out / SAMPLE_FULL_SCALE, -1.0, 1.0));
-            }
-            pictavel_js_sound(w.sound.data(), int(n));
-            if (n < w.samples.size())
-                break;
+        w.sound.resize(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double in = samples[i];
+            w.filter_out = in - w.filter_in + SPEAKER_KEEP * w.filter_out;
+            w.filter_in = in;
+            w.sound[i] = float(std::clamp(w.filter_out / SAMPLE_FULL_SCALE, -1.0, 1.0));
         }
-        return moved || level != pc::speaker_level();
+        pictavel_js_sound(w.sound.data(), int(w.sound.size()));
     }
 
     void start_program(ProgramEntry entry, bool power_on)
@@ -185,10 +168,9 @@ namespace {
         config.fallback_dir = w.assets_dir;
         config.time_of_day_ticks = local_time_of_day_ticks();
         w.program = entry;
-        w.input.clear();
         session_start(entry, config, power_on);
-        pc::video_capture_frames(true);
-        w.pacing.restart();
+        w.loop.begin(w.now_us);
+        w.repaint_all = true;
     }
 
     // A program that has ended hands the machine to the next one, as the suite's launcher
@@ -238,8 +220,7 @@ namespace {
             return;
         w.stylus_x = sx;
         w.stylus_y = sy;
-        w.input.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
-        w.pacing.input_came();
+        w.loop.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
     }
 
 } // namespace
@@ -259,8 +240,8 @@ EMSCRIPTEN_KEEPALIVE void pictavel_start(
     web->assets_dir = assets_dir;
     web->canvas_w = canvas_w;
     web->canvas_h = canvas_h;
+    web->now_us = uint64_t(std::max(0.0, now_ms) * 1'000);
     lay_out();
-    web->pacing.set_clock(now_ms);
     start_program(pictavel_entry, true);
 }
 
@@ -276,40 +257,41 @@ EMSCRIPTEN_KEEPALIVE void pictavel_resize(int canvas_w, int canvas_h)
     paint();
 }
 
-// One turn of the page's loop at wall-clock time `now_ms`: input handed over, the machine run
-// up to the wall clock, what changed painted, the sound passed on. The page asks
-// pictavel_wake_ms when to come back.
+// One turn of the page at wall-clock time `now_ms` (performance.now()): the live loop's steps
+// that are due, what they presented painted, their sound passed on, a program that ended
+// followed by the next. The page asks pictavel_wake_ms when to come back.
 EMSCRIPTEN_KEEPALIVE void pictavel_step(double now_ms)
 {
     if (!web || web->program == nullptr)
         return;
     WebHost& w = *web;
-    w.pacing.set_clock(now_ms);
-    bool drew = false, moved = false;
-    for (;;) {
-        if (session_state() != SessionState::RUNNING) {
+    w.now_us = uint64_t(std::max(0.0, now_ms) * 1'000);
+    for (int i = 0; i < MAX_STEPS_A_TURN; ++i) {
+        const LiveStep step = w.loop.step(w.now_us);
+        sound(w.loop.samples());
+        if (step.present || (w.repaint_all && w.loop.shown()))
+            paint();
+        notice_disk_changes();
+        if (step.state != SessionState::RUNNING) {
             next_program();
             if (w.program == nullptr)
                 return;
             continue;
         }
-        const bool delivered = w.input.deliver() > 0;
-        const uint64_t target = w.pacing.target(delivered, !w.input.empty());
-        if (target <= pc::now())
-            break;
-        session_run_until(target);
-        moved = sound() || moved;
-        if (session_state() != SessionState::RUNNING)
-            continue;
-        if (w.input.empty() && pc::now() >= w.pacing.target(false, false))
-            break;
+        w.wake_us = step.wake_us;
+        if (step.wake_us > w.now_us)
+            return;
     }
-    drew = paint();
-    notice_disk_changes();
-    w.pacing.stepped(drew || moved || !w.input.empty());
+    w.wake_us = w.now_us;
 }
 
-EMSCRIPTEN_KEEPALIVE double pictavel_wake_ms() { return web ? web->pacing.wake_ms() : 0; }
+// How long the page may wait before its next turn, in milliseconds (0: at once).
+EMSCRIPTEN_KEEPALIVE double pictavel_wake_ms()
+{
+    if (!web || web->wake_us <= web->now_us)
+        return 0;
+    return double(web->wake_us - web->now_us) / 1'000;
+}
 
 EMSCRIPTEN_KEEPALIVE void pictavel_pointer_move(double canvas_x, double canvas_y)
 {
@@ -326,12 +308,11 @@ EMSCRIPTEN_KEEPALIVE void pictavel_pointer_button(
     if (!web || button < 0 || button > 1)
         return;
     push_stylus(canvas_x, canvas_y);
-    web->input.push({ .kind = InputKind::BUTTON,
+    web->loop.push({ .kind = InputKind::BUTTON,
         .stylus_x = web->stylus_x,
         .stylus_y = web->stylus_y,
         .button = button,
         .down = down != 0 });
-    web->pacing.input_came();
 }
 
 // A key by name as key_from_name knows it ("Enter", "Esc", "F1", "Ctrl-A"), or a typed
@@ -343,8 +324,7 @@ EMSCRIPTEN_KEEPALIVE int pictavel_key_name(const char* name)
     const std::optional<PcKey> key = key_from_name(name);
     if (!key)
         return 0;
-    web->input.push({ .kind = InputKind::KEY, .key = *key });
-    web->pacing.input_came();
+    web->loop.push({ .kind = InputKind::KEY, .key = *key });
     return 1;
 }
 
@@ -355,8 +335,7 @@ EMSCRIPTEN_KEEPALIVE int pictavel_key_character(uint32_t code_point)
     const std::optional<PcKey> key = key_from_unicode(code_point);
     if (!key)
         return 0;
-    web->input.push({ .kind = InputKind::KEY, .key = *key });
-    web->pacing.input_came();
+    web->loop.push({ .kind = InputKind::KEY, .key = *key });
     return 1;
 }
 
@@ -381,7 +360,7 @@ EMSCRIPTEN_KEEPALIVE void pictavel_restart(double now_ms)
     if (!web)
         return;
     web->ended = false;
-    web->pacing.set_clock(now_ms);
+    web->now_us = uint64_t(std::max(0.0, now_ms) * 1'000);
     lay_out();
     start_program(pictavel_entry, true);
 }
