@@ -17,7 +17,7 @@ struct AppOptions {
     // Called once the first program has begun, its state reset (the show's list of the
     // files given), before it runs on; null: nothing.
     void (*started)() = nullptr;
-    int scale = 3;
+    int scale = 0; // 0: the largest that fits the screen
     bool fullscreen = false;
     bool square_pixels = false;
     bool border = true; // the monitor's border around the picture

@@ -77,6 +77,18 @@ PictureRect window_default_size(int scale, const ScreenOptions& options)
     return { 0, 0, b.side + w + b.side, b.top + h + b.bottom };
 }
 
+int window_fitting_scale(
+    int area_w, int area_h, int frame_w, int frame_h, const ScreenOptions& options)
+{
+    int scale = WINDOW_MAX_SCALE;
+    for (; scale > 1; --scale) {
+        const PictureRect size = window_default_size(scale, options);
+        if (size.w + frame_w <= area_w && size.h + frame_h <= area_h)
+            break;
+    }
+    return scale;
+}
+
 void picture_position(const PictureRect& rect, int window_x, int window_y, double& x, double& y)
 {
     if (rect.w <= 0 || rect.h <= 0) {

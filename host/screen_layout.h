@@ -17,7 +17,7 @@ constexpr int PICTURE_H = pc::SCREEN_HEIGHT;
 // The original monitor showed the 200 lines as tall as 240 square pixels would be.
 constexpr int MONITOR_H = 240;
 
-constexpr int WINDOW_DEFAULT_SCALE = 3;
+constexpr int WINDOW_DEFAULT_SCALE = 3; // a framed shot's scale unless one is given
 constexpr int WINDOW_MAX_SCALE = 10;
 
 // The border the monitor showed around the picture in the colour of the gate array's border
@@ -66,6 +66,12 @@ ScreenLayout screen_layout(int window_w, int window_h, const ScreenOptions& opti
 // The window's starting size for a scale: the picture 320 * scale wide (240 * scale high, 200
 // * scale with square pixels) and its border.
 PictureRect window_default_size(int scale, const ScreenOptions& options);
+
+// The largest scale up to WINDOW_MAX_SCALE whose window (window_default_size), with
+// `frame_w` x `frame_h` pixels of a window manager's frame around it, fits an area of
+// `area_w` x `area_h` (the usable part of a screen); 1 when not even that fits.
+int window_fitting_scale(
+    int area_w, int area_h, int frame_w, int frame_h, const ScreenOptions& options);
 
 // The picture position (in picture pixels, fractions kept) under a window position, clamped
 // into the picture: outside it (on the border too) the stylus stays at the nearest edge.

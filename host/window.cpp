@@ -47,6 +47,11 @@ namespace {
 
     constexpr double FRAME_MS = 1000.0 * pc::FRAME_TICKS / pc::TIMER_HZ;
 
+    // What a window manager's frame is taken to add around the window before it is known:
+    // borders this wide, and a title bar this tall with its border.
+    constexpr int FRAME_SIDE_PX = 4;
+    constexpr int FRAME_TOP_PX = 32;
+
     constexpr int SCREENSHOT_DIGITS = 4; // SHOT0001.PNG, and SHOT10000.PNG after SHOT9999.PNG
     constexpr uint64_t TITLE_NOTE_MS = 2'000; // F12's note in the title stays this long
 
@@ -668,6 +673,53 @@ namespace {
         return "neither the display " + named[0] + " nor " + named[1] + " can be opened";
     }
 
+    // The display that the mouse is on, where the window opens (the first one when the mouse
+    // is on none).
+    int display_under_mouse()
+    {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        const SDL_Point mouse { x, y };
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&mouse, &bounds))
+                return i;
+        }
+        return 0;
+    }
+
+    // Sizes the new window for its scale and puts it in the middle of the usable part of the
+    // screen it opens on (what panels and docks leave), its frame and title bar included.
+    // Without a scale it is the largest that fits; a scale that does not fit is reduced, and
+    // the terminal says so. Returns the scale.
+    int place_window(SDL_Window* window, const WindowOptions& options)
+    {
+        const int display = display_under_mouse();
+        SDL_Rect area {};
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0)
+            SDL_GetDisplayBounds(display, &area);
+        // A window manager's frame is not known before the window is shown: a title bar and
+        // thin borders, as most draw them.
+        const bool framed = window_manager_frames(window);
+        const int frame_side = framed ? FRAME_SIDE_PX : 0, frame_top = framed ? FRAME_TOP_PX : 0;
+        const int fitting = window_fitting_scale(
+            area.w, area.h, 2 * frame_side, frame_top + frame_side, options.screen);
+        int scale = options.scale > 0 ? std::min(options.scale, WINDOW_MAX_SCALE) : fitting;
+        if (scale > fitting) {
+            std::fprintf(stderr,
+                "%s: --scale %d does not fit the screen (%d x %d usable): the window opens at "
+                "scale %d\n",
+                program_invocation_short_name, scale, area.w, area.h, fitting);
+            scale = fitting;
+        }
+        const PictureRect size = window_default_size(scale, options.screen);
+        SDL_SetWindowSize(window, size.w, size.h);
+        const int outer_w = size.w + 2 * frame_side, outer_h = size.h + frame_top + frame_side;
+        SDL_SetWindowPosition(window, area.x + frame_side + std::max(0, (area.w - outer_w) / 2),
+            area.y + frame_top + std::max(0, (area.h - outer_h) / 2));
+        return scale;
+    }
+
     // The display went away under the window (the X server ended, the window was destroyed):
     // the program is ended as on a closed window, so that no file it was writing is left
     // half done, and the process ends with a code that no program uses.
@@ -758,19 +810,19 @@ bool window_open(const WindowOptions& options, std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    WindowOptions chosen = options;
-    chosen.scale = std::clamp(options.scale, 1, WINDOW_MAX_SCALE);
-    const PictureRect size = window_default_size(chosen.scale, options.screen);
     SDL_Window* window = nullptr;
     quietly([&] {
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-            SDL_WINDOWPOS_CENTERED, size.w, size.h, SDL_WINDOW_RESIZABLE);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+            SDL_WINDOWPOS_UNDEFINED, PICTURE_W, PICTURE_H,
+            SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     });
     if (!window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return false;
     }
+    WindowOptions chosen = options;
+    chosen.scale = place_window(window, options);
     // Presents no closer together than the display refreshes.
     LiveLoopOptions loop;
     loop.undo_key = options.undo_key;
@@ -781,6 +833,7 @@ bool window_open(const WindowOptions& options, std::string& error)
     state = std::make_unique<WindowState>(chosen, loop);
     state->window.reset(window);
     SDL_SetWindowMinimumSize(window, PICTURE_W, PICTURE_H);
+    SDL_ShowWindow(window);
     update_layout();
     if (driver && std::strcmp(driver, "x11") == 0)
         watch_display(display_lost);

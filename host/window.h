@@ -18,7 +18,9 @@ namespace host {
 
 struct WindowOptions {
     std::string title = "Pictavel";
-    int scale = WINDOW_DEFAULT_SCALE; // picture width in multiples of 320 at the start
+    // The picture's width at the start in multiples of 320; 0 for the largest that fits the
+    // screen the window opens on. One that does not fit is reduced, with a line on stderr.
+    int scale = 0;
     bool fullscreen = false;
     ScreenOptions screen; // 4:3 or square pixels, with the monitor's border or without
     std::string screenshot_dir = "."; // where F12 and Shift+F12 write their PNG pictures

@@ -13,6 +13,44 @@
 
 namespace host {
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+namespace {
+
+    // Whether a window manager has announced itself on the X server's root window.
+    bool x11_window_manager_running(Display* display)
+    {
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == 0)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+                               False, XA_WINDOW, &type, &format, &count, &after, &data)
+                == Success
+            && type == XA_WINDOW && count == 1;
+        if (data)
+            XFree(data);
+        return found;
+    }
+
+} // namespace
+#endif
+
+bool window_manager_frames(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return true;
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return x11_window_manager_running(info.info.x11.display);
+#endif
+    return true;
+}
+
 bool window_manager_makes_fullscreen(SDL_Window* window)
 {
     SDL_SysWMinfo info;

@@ -11,4 +11,8 @@ namespace host {
 // server, where a request for full screen is answered by no one.
 bool window_manager_makes_fullscreen(SDL_Window* window);
 
+// Whether a window manager (or a compositor) puts its frame around the window: false only on
+// an X server where none has announced itself.
+bool window_manager_frames(SDL_Window* window);
+
 } // namespace host

@@ -86,6 +86,40 @@ TEST(MonitorScreenTest, BorderIsTheMonitorsOverscanAroundAnUnchangedPicture)
     EXPECT_EQ(square.h, 708);
 }
 
+TEST(MonitorScreenTest, TheWindowOpensAtTheLargestScaleThatFitsTheScreen)
+{
+    // A scale's window, border included, is about 377.6 pixels wide and 283.2 rows tall for
+    // each step of the scale (236 with square pixels); the frame is what a window manager
+    // adds around it.
+    struct Case {
+        int area_w, area_h; // the usable part of the screen
+        int frame_w, frame_h;
+        bool square;
+        int scale;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1366, 768,  0, 0,  false, 2},   // a laptop's screen: 566 rows at 2, 849 at 3
+        {1366, 728,  8, 36, false, 2},   // the same with a panel and a title bar
+        {1366, 768,  0, 0,  true,  3},   // square pixels: 708 rows at 3
+        {1280, 1024, 0, 0,  false, 3},   // 849 rows; 4 would be 1,512 pixels wide
+        {1920, 1040, 8, 36, false, 3},   // full HD under a panel: 885 with the frame
+        {2560, 1400, 8, 36, false, 4},   // 1,169 with the frame; 5 would be 1,452
+        {3840, 2160, 0, 0,  false, 7},   // 4K: 1,982 rows; 8 would be 2,266
+        {3840, 2120, 8, 36, false, 7},
+        {640,  480,  0, 0,  false, 1},
+        {300,  200,  0, 0,  false, 1},   // not even scale 1 fits: 1 all the same
+        {8000, 6000, 0, 0,  false, 10},  // never more than 10
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area_w) + "x" + std::to_string(c.area_h));
+        EXPECT_EQ(host::window_fitting_scale(
+                      c.area_w, c.area_h, c.frame_w, c.frame_h, { .square_pixels = c.square }),
+            c.scale);
+    }
+}
+
 TEST(MonitorScreenTest, MouseIsOnThePixelUnderItAndAtTheNearestEdgeOutside)
 {
     const host::PictureRect rect

@@ -35,6 +35,7 @@
 #include "show/show_main.h"
 
 // Last, for its macros.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -339,15 +340,15 @@ protected:
         return names;
     }
 
-    void start_xvfb()
+    void start_xvfb(const std::string& screen = "1280x1024x24")
     {
         // Xvfb picks a free display itself and writes its number to fd 3 once it listens.
         // -noreset: by default the server starts itself anew when its last client leaves, and
         // a program started while it does so finds no display.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({ "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                         "tcp", "-noreset" },
+        xvfb = spawn(
+            { "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" },
             fds[1]);
         close(fds[1]);
         std::string number;
@@ -519,6 +520,38 @@ protected:
         e.xclient.data.l[1] = CurrentTime;
         EXPECT_NE(XSendEvent(d, e.xclient.window, False, NoEventMask, &e), 0);
         XCloseDisplay(d);
+    }
+    // The window's place widened by the frame a window manager put around it
+    // (_NET_FRAME_EXTENTS: left, right, top, bottom), waited for a while.
+    void frame_extents(int& left, int& top, int& right, int& bottom)
+    {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr);
+        const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+        bool found = false;
+        for (int i = 0; i < 40 && !found; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, std::stoul(window_id), extents, 0, 4, False, XA_CARDINAL,
+                    &type, &format, &count, &after, &data)
+                    == Success
+                && count == 4) {
+                const long* e = reinterpret_cast<const long*>(data);
+                left -= int(e[0]);
+                right += int(e[1]);
+                top -= int(e[2]);
+                bottom += int(e[3]);
+                found = true;
+            }
+            if (data)
+                XFree(data);
+            if (!found)
+                std::this_thread::sleep_for(50ms);
+        }
+        XCloseDisplay(d);
+        EXPECT_TRUE(found) << "the window manager's frame";
     }
     // The picture pixels of (x0, y0) to (x1, y1), ends included, of colour `rgb`.
     int count(const Screenshot& s, int x0, int y0, int x1, int y1, uint32_t rgb) const
@@ -940,7 +973,7 @@ TEST_F(SuiteInWindowTest, BlueForColourZeroFramesThePictureUnlessTheBorderIsLeft
     for (const bool border : { true, false }) {
         SCOPED_TRACE(border ? "with the border" : "--no-border");
         screen_options.border = border;
-        std::vector<std::string> args = { PICTAVEL_PATH, "--disk", disk.string() };
+        std::vector<std::string> args = { PICTAVEL_PATH, "--disk", disk.string(), "--scale", "3" };
         if (!border)
             args.push_back("--no-border");
         suite = spawn(args);
@@ -1763,6 +1796,65 @@ TEST_F(SuiteInWindowTest, AFileDroppedOnTheWindowIsShownOnTheMenuAndOnThePicture
         << said;
     std::filesystem::remove_all(elsewhere);
     std::filesystem::remove(errors);
+}
+
+// The window opens as large as fits the screen, whole on it: on a laptop's 1366 x 768 at
+// scale 2 (756 x 565, where scale 3's 849 rows would hang off it), on a 4K screen at scale 7
+// (2,646 x 1,981); a --scale that does not fit is reduced, and the terminal says so. Under a
+// window manager its frame and title bar stay on the screen too.
+TEST_F(SuiteInWindowTest, TheWindowFitsTheScreenItOpensOn)
+{
+    struct Case {
+        const char* what;
+        const char* screen;
+        int screen_w, screen_h;
+        std::vector<std::string> options;
+        bool manager;
+        int window_w, window_h;
+        const char* said; // on stderr
+    };
+    const Case cases[] = {
+        { "1366 x 768", "1366x768x24", 1366, 768, {}, false, 756, 565, "" },
+        { "3840 x 2160", "3840x2160x24", 3840, 2160, {}, false, 2646, 1981, "" },
+        { "--scale 10 on 1366 x 768", "1366x768x24", 1366, 768, { "--scale", "10" }, false, 756,
+            565,
+            "pictavel: --scale 10 does not fit the screen (1366 x 768 usable): the window opens "
+            "at scale 2\n" },
+        { "1366 x 768 under openbox", "1366x768x24", 1366, 768, {}, true, 756, 565, "" },
+    };
+    const std::string errors = (disk / "errors.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xvfb.stop();
+        start_xvfb(c.screen);
+        Child openbox;
+        if (c.manager) {
+            openbox = spawn({ "openbox", "--sm-disable" });
+            for (int i = 0; i < 100 && !window_manager_running(display); ++i)
+                std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(window_manager_running(display));
+        }
+        std::vector<std::string> args = { PICTAVEL_PATH, "--disk", disk.string() };
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        suite = spawn(args, -1, errors);
+        ASSERT_TRUE(find_window());
+        EXPECT_EQ(window_w, c.window_w);
+        EXPECT_EQ(window_h, c.window_h);
+        // The window, and under a window manager its whole frame, on the screen.
+        int left = window_x, top = window_y, right = window_x + window_w,
+            bottom = window_y + window_h;
+        if (c.manager)
+            frame_extents(left, top, right, bottom);
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(right, c.screen_w);
+        EXPECT_LE(bottom, c.screen_h);
+        ask_window_to_close();
+        EXPECT_TRUE(suite.wait_for_exit(5s).has_value());
+        std::ifstream in(errors);
+        const std::string said(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 } // namespace
