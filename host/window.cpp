@@ -27,6 +27,7 @@
 #include "host/headless.h"
 #include "host/live_loop.h"
 #include "host/png_file.h"
+#include "host/speaker_filter.h"
 #include "host/tablet_map.h"
 #include "host/window_manager.h"
 #include "machine/machine.h"
@@ -70,12 +71,9 @@ namespace {
         SDL_AudioDeviceID device = 0;
         bool tried = false;
         int16_t last_sample = 0; // the last sample queued, after the filter
-        // The speaker's cone follows changes of its level, not the level itself: a filter
-        // that lets nothing below about 20 Hz through brings a speaker at rest to silence,
-        // so the zeros the sound card plays when the queue runs dry (a quiet window sleeps
-        // longer than the queue lasts) meet it without a click.
-        bool filter_started = false;
-        double filter_in = 0, filter_out = 0;
+        // The zeros the sound card plays when the queue runs dry (a quiet window sleeps
+        // longer than the queue lasts) meet the filtered speaker without a click.
+        SpeakerFilter filter;
         std::vector<int16_t> filtered;
     };
 
@@ -309,18 +307,10 @@ namespace {
         Sound& s = state->sound;
         if (!s.device || samples.empty())
             return;
-        constexpr double KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
-        if (!s.filter_started) {
-            s.filter_in = samples[0];
-            s.filter_started = true;
-        }
         s.filtered.resize(samples.size());
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double in = samples[i];
-            s.filter_out = in - s.filter_in + KEEP * s.filter_out;
-            s.filter_in = in;
-            s.filtered[i] = int16_t(std::lround(std::clamp(s.filter_out, -32'767.0, 32'767.0)));
-        }
+        for (size_t i = 0; i < samples.size(); ++i)
+            s.filtered[i]
+                = int16_t(std::lround(std::clamp(s.filter.next(samples[i]), -32'767.0, 32'767.0)));
         const int n = int(s.filtered.size());
         const int queued = int(SDL_GetQueuedAudioSize(s.device) / sizeof(int16_t));
         if (queued < AUDIO_LOW_SAMPLES && AUDIO_TARGET_SAMPLES - queued - n > 0) {

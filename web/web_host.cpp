@@ -20,6 +20,7 @@
 #include "host/live_loop.h"
 #include "host/screen_layout.h"
 #include "host/session.h"
+#include "host/speaker_filter.h"
 #include "host/tablet_map.h"
 #include "host/time_of_day.h"
 #include "machine/machine.h"
@@ -44,10 +45,6 @@ namespace host {
 
 namespace {
 
-    // The speaker's cone follows changes of its level: a filter that lets nothing below
-    // about 20 Hz through brings a speaker at rest to silence, so that the page's sound
-    // stopping and starting never clicks.
-    constexpr double SPEAKER_KEEP = 0.9974; // 1 - 2 pi 20 Hz / 48 kHz
     constexpr double SAMPLE_FULL_SCALE = 32'768.0;
     // Steps of the loop one call from the page may take while the loop asks for more at
     // once (a machine catching up runs in slices): the page's turn stays short.
@@ -72,9 +69,8 @@ namespace {
         uint64_t wake_us = 0; // when the loop wants the page back
 
         bool sound_on = false;
+        SpeakerFilter filter; // the page's sound pauses while the speaker rests
         std::vector<float> sound;
-        bool filter_started = false;
-        double filter_in = 0, filter_out = 0;
 
         uint64_t disk_operations = 0;
         size_t prints = 0;
@@ -146,17 +142,10 @@ namespace {
         WebHost& w = *web;
         if (!w.sound_on || samples.empty())
             return;
-        if (!w.filter_started) {
-            w.filter_in = samples[0];
-            w.filter_started = true;
-        }
         w.sound.resize(samples.size());
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double in = samples[i];
-            w.filter_out = in - w.filter_in + SPEAKER_KEEP * w.filter_out;
-            w.filter_in = in;
-            w.sound[i] = float(std::clamp(w.filter_out / SAMPLE_FULL_SCALE, -1.0, 1.0));
-        }
+        for (size_t i = 0; i < samples.size(); ++i)
+            w.sound[i]
+                = float(std::clamp(w.filter.next(samples[i]) / SAMPLE_FULL_SCALE, -1.0, 1.0));
         pictavel_js_sound(w.sound.data(), int(w.sound.size()));
     }
 
@@ -221,6 +210,15 @@ namespace {
         w.stylus_x = sx;
         w.stylus_y = sy;
         w.loop.push({ .kind = InputKind::MOVE, .stylus_x = sx, .stylus_y = sy });
+    }
+
+    // A key for the machine, when it is one a PC has: 1, else 0.
+    int push_key(std::optional<PcKey> key)
+    {
+        if (!key)
+            return 0;
+        web->loop.push({ .kind = InputKind::KEY, .key = *key });
+        return 1;
     }
 
 } // namespace
@@ -319,24 +317,12 @@ EMSCRIPTEN_KEEPALIVE void pictavel_pointer_button(
 // character by its Unicode code point.
 EMSCRIPTEN_KEEPALIVE int pictavel_key_name(const char* name)
 {
-    if (!web)
-        return 0;
-    const std::optional<PcKey> key = key_from_name(name);
-    if (!key)
-        return 0;
-    web->loop.push({ .kind = InputKind::KEY, .key = *key });
-    return 1;
+    return web ? push_key(key_from_name(name)) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int pictavel_key_character(uint32_t code_point)
 {
-    if (!web)
-        return 0;
-    const std::optional<PcKey> key = key_from_unicode(code_point);
-    if (!key)
-        return 0;
-    web->loop.push({ .kind = InputKind::KEY, .key = *key });
-    return 1;
+    return web ? push_key(key_from_unicode(code_point)) : 0;
 }
 
 // The page plays sound from now on (it may only once the user has touched it).

@@ -260,7 +260,29 @@ function readPng(bytes) {
     return { width, height, rgb, palette, indices };
 }
 
+// A test file's browser and server, started before its first test and stopped after its
+// last: `env.browser`, `env.server`.
+function useBrowser(test) {
+    const env = {};
+    test.before(async () => {
+        env.server = await startServer();
+        env.browser = await launch();
+    });
+    test.after(async () => {
+        await env.browser.close();
+        env.server.close();
+    });
+    return env;
+}
+
+// A mouse click on picture pixel (x, y).
+async function clickPicture(page, x, y, button = "left") {
+    const [cx, cy] = canvasPoint(x, y);
+    await page.mouse.click(cx, cy, { button });
+}
+
 module.exports = {
+    useBrowser, clickPicture,
     SCREEN_W, SCREEN_H, WEB_DIR, DESKTOP_DIR, canvasPoint, startServer, launch, newContext,
     openPage, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop, tool, makePng, readPng,
 };

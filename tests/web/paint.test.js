@@ -9,26 +9,13 @@ const fs = require("fs");
 const path = require("path");
 const h = require("./harness");
 
-let server, browser;
-test.before(async () => {
-    server = await h.startServer();
-    browser = await h.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
+const env = h.useBrowser(test);
 
 // The desktop's screen after `script`, as the window shows it at scale 3.
 function desktopScreen(script, disk = h.tempDir("disk")) {
     const out = path.join(h.tempDir("shot"), "screen.png");
     h.desktop([...script, "framed " + out + " 3"], disk);
     return h.readPng(fs.readFileSync(out));
-}
-
-async function click(page, x, y, button = "left") {
-    const [cx, cy] = h.canvasPoint(x, y);
-    await page.mouse.click(cx, cy, { button });
 }
 
 // A finger's tap: touch start and end on one spot, as a touch screen sends them.
@@ -58,28 +45,21 @@ const DESKTOP_DRAWING = [
 ];
 
 async function drawAndSave(page) {
-    await click(page, ...TITLE);
-    await page.waitForTimeout(1000);
-    await page.keyboard.press("l");
-    await page.waitForTimeout(300);
-    await page.keyboard.press(" ");
-    await page.waitForTimeout(600);
-    await click(page, ...A);
-    await page.waitForTimeout(300);
-    await click(page, ...B);
-    await page.waitForTimeout(300);
-    await tap(page, ...C);
-    await page.waitForTimeout(300);
-    await tap(page, ...D);
-    await page.waitForTimeout(300);
-    await page.keyboard.press(" ");
-    await page.waitForTimeout(600);
-    await page.keyboard.press("s");
-    await page.waitForTimeout(600);
-    await page.keyboard.press("s");
-    await page.waitForTimeout(600);
-    await page.keyboard.type("WEBTEST");
-    await page.keyboard.press("Enter");
+    const keys = (...names) => async () => {
+        for (const name of names)
+            await page.keyboard.press(name);
+    };
+    const steps = [
+        [() => h.clickPicture(page, ...TITLE), 1000], [keys("l"), 300], [keys(" "), 600],
+        [() => h.clickPicture(page, ...A), 300], [() => h.clickPicture(page, ...B), 300],
+        [() => tap(page, ...C), 300], [() => tap(page, ...D), 300],
+        [keys(" "), 600], [keys("s"), 600], [keys("s"), 600],
+        [() => page.keyboard.type("WEBTEST"), 0], [keys("Enter"), 0],
+    ];
+    for (const [act, ms] of steps) {
+        await act();
+        await page.waitForTimeout(ms);
+    }
     await page.waitForFunction(() => window.pictavel.diskFile("WEBTEST.PIC") !== null,
         null, { timeout: 10000 });
     await page.evaluate(() => window.pictavel.kept());
@@ -106,8 +86,8 @@ async function downloadFrom(page, name, label) {
 
 test("the title on the canvas is the desktop's, pixel for pixel", async () => {
     const expected = desktopScreen(["wait 1500"]);
-    const context = await h.newContext(browser);
-    const page = await h.openPage(context, server.url);
+    const context = await h.newContext(env.browser);
+    const page = await h.openPage(context, env.server.url);
     assert.strictEqual(await h.canvasBecomes(page, expected), 0, "pixels differing from the desktop's title");
     assert.deepStrictEqual(page.problems, []);
     await context.close();
@@ -118,8 +98,8 @@ test("lines drawn with the mouse and a finger are saved as the desktop saves the
     h.desktop(DESKTOP_DRAWING, disk);
     const expected = fs.readFileSync(path.join(disk, "WEBTEST.PIC"));
 
-    const context = await h.newContext(browser, { hasTouch: true });
-    const page = await h.openPage(context, server.url);
+    const context = await h.newContext(env.browser, { hasTouch: true });
+    const page = await h.openPage(context, env.server.url);
     await drawAndSave(page);
     const saved = await diskFile(page, "WEBTEST.PIC");
     assert.ok(saved, "WEBTEST.PIC is on the disk");
@@ -164,9 +144,9 @@ test("a PNG opened from the computer arrives on the disk as png2pic makes it", a
     h.tool("png2pic", [file, "-o", dir]);
     const expected = fs.readFileSync(path.join(dir, "SUNSETRA.PIC"));
 
-    const context = await h.newContext(browser);
-    const page = await h.openPage(context, server.url);
-    await click(page, ...TITLE);
+    const context = await h.newContext(env.browser);
+    const page = await h.openPage(context, env.server.url);
+    await h.clickPicture(page, ...TITLE);
     await page.waitForTimeout(500);
     await page.click("#files-toggle");
     await page.setInputFiles("#open", file);

@@ -8,34 +8,21 @@ const fs = require("fs");
 const path = require("path");
 const h = require("./harness");
 
-let server, browser;
-test.before(async () => {
-    server = await h.startServer();
-    browser = await h.launch();
-});
-test.after(async () => {
-    await browser.close();
-    server.close();
-});
-
-async function click(page, x, y) {
-    const [cx, cy] = h.canvasPoint(x, y);
-    await page.mouse.click(cx, cy);
-}
+const env = h.useBrowser(test);
 
 const sound = (page) => page.evaluate(() => ({ ...window.pictavel.sound, node: undefined }));
 
 test("the speaker sounds only after the first touch, and then the program's clicks", async () => {
-    const context = await h.newContext(browser);
-    const page = await h.openPage(context, server.url);
+    const context = await h.newContext(env.browser);
+    const page = await h.openPage(context, env.server.url);
     await page.waitForTimeout(1000);
     assert.strictEqual((await sound(page)).started, false, "no sound before the page was touched");
-    await click(page, 160, 100); // the title: the paint program's menu comes
+    await h.clickPicture(page, 160, 100); // the title: the paint program's menu comes
     await page.waitForFunction(() => window.pictavel.sound.started);
     await page.waitForTimeout(800);
     const before = await sound(page);
     // A press on the menu sounds the program's click.
-    await click(page, 30, 40);
+    await h.clickPicture(page, 30, 40);
     await page.waitForFunction((n) => window.pictavel.sound.audible > n, before.audible,
         { timeout: 5000 });
     assert.ok((await sound(page)).played > before.played, "the speaker plays on");
@@ -58,9 +45,9 @@ test("the picture show shows a picture opened from the computer and hands back t
     h.tool("png2pic", [path.join(dir, "stripes.png"), "-o", dir]);
     const picFile = path.join(dir, "STRIPES.PIC");
 
-    const context = await h.newContext(browser);
-    const page = await h.openPage(context, server.url);
-    await click(page, 160, 100);
+    const context = await h.newContext(env.browser);
+    const page = await h.openPage(context, env.server.url);
+    await h.clickPicture(page, 160, 100);
     await page.waitForTimeout(800);
     await page.click("#files-toggle");
     await page.setInputFiles("#open", picFile);
@@ -75,7 +62,7 @@ test("the picture show shows a picture opened from the computer and hands back t
     await page.keyboard.press("p");
     await page.waitForFunction(() => window.pictavel.program() === "show");
     await page.waitForTimeout(1500);
-    await click(page, 160, 100); // the show's title
+    await h.clickPicture(page, 160, 100); // the show's title
     await page.waitForTimeout(1000);
     await page.keyboard.press("r");
     // The show's page of instructions first; any key goes on to the first picture.
@@ -115,9 +102,9 @@ test("the picture show shows a picture opened from the computer and hands back t
 });
 
 test("leaving for DOS ends the suite on the page, and it starts again at a touch", async () => {
-    const context = await h.newContext(browser);
-    const page = await h.openPage(context, server.url);
-    await click(page, 160, 100);
+    const context = await h.newContext(env.browser);
+    const page = await h.openPage(context, env.server.url);
+    await h.clickPicture(page, 160, 100);
     await page.waitForTimeout(800);
     await page.keyboard.press("i");
     await page.waitForTimeout(600);
