@@ -162,6 +162,8 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
                 if (name != out.name)
                     out.note = input + ": written as " + name + ", since " + out.name + " is "
                         + made[{ key, upper(out.name) }] + "'s";
+                // What a killed run of a tool left there goes first.
+                pc::clear_stale_temporaries(dir);
                 std::string path;
                 switch (standing(tool, dir, name, path)) {
                 case Standing::NOTHING:

@@ -129,39 +129,11 @@ namespace {
             && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
     }
 
-    // Temporaries left in `dir` by runs that were killed before they could take them away:
-    // those whose maker is gone and that no process holds locked (a maker holds its lock
-    // until it is done, and the kernel lets go of a dead process's locks; a process number
-    // used again by another process only keeps a stale file a while longer). Once a folder
-    // for each process.
-    void sweep_stale_temps(const fs::path& dir)
-    {
-        if (!swept_folders.insert(dir.string()).second)
-            return;
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string path = it->path().string();
-            const pid_t owner = temp_owner(it->path().filename().string());
-            if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
-                continue;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            struct stat st;
-            // The lock first, then the name checked: a writer that let go has already renamed
-            // its file, so the name may by now stand for something else.
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-                && names_open_file(path, fd))
-                ::unlink(path.c_str());
-            ::close(fd);
-        }
-    }
-
     // A new temporary file in `dir`, opened for reading and writing and locked while this
     // process has it; its name in `temp`. -1 with errno when none can be made.
     int make_temp(const fs::path& dir, const std::string& target_name, std::string& temp)
     {
-        sweep_stale_temps(dir);
+        clear_stale_temporaries(dir.string());
         std::random_device random;
         for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
             temp = (dir
@@ -191,10 +163,33 @@ namespace {
 
 } // namespace
 
+void clear_stale_temporaries(const std::string& dir)
+{
+    if (!swept_folders.insert(dir).second)
+        return;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string path = it->path().string();
+        const pid_t owner = temp_owner(it->path().filename().string());
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // The lock first, then the name checked: a writer that let go has already renamed
+        // its file, so the name may by now stand for something else.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && names_open_file(path, fd))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 int folder_takes_files(const std::string& dir)
 {
     // The programs test their disk folder as they start: the moment to clear it.
-    sweep_stale_temps(dir);
+    clear_stale_temporaries(dir);
     // A file with no name, where the file system makes one: nothing to leave behind.
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {

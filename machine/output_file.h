@@ -66,6 +66,14 @@ private:
     uint64_t size_bytes_ = 0;
 };
 
+// Takes away the temporaries of this kind in `dir` that runs killed before they could take
+// them away left: those whose maker is gone and that no process holds locked (a maker holds
+// its lock until it is done, and the kernel lets go of a dead process's locks; a process
+// number used again by another process only keeps a stale file a while longer). Nothing
+// else is touched. Once a folder for each process: the first file made there, the folder's
+// write test and the picture tools, for each folder they write into, call it.
+void clear_stale_temporaries(const std::string& dir);
+
 // Whether a file can be made in `dir`: 0, or the errno of the attempt. The file made has no
 // name where the file system allows it, else it is a temporary of this kind taken away at
 // once, so that nothing stays behind even when the run is killed in between. Clears the

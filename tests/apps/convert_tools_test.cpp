@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "apps/picture_convert.h"
+#include "machine/output_file.h"
 #include "tests/apps/png_maker.h"
 #include "tests/picfile/independent_pic_coder.h"
 
@@ -450,4 +451,32 @@ TEST_F(ConvertToolsTest, NoTwoInputsShareANameAndNoEarlierFileIsReplacedWithoutF
     EXPECT_EQ(bytes_of(dir / "p1/X.png"), Bytes({ 'o', 'l', 'd' }));
     EXPECT_EQ(run(PIC2PNG_APP, "--force p1/X.PIC").exit_code, 0);
     EXPECT_EQ(bytes_of(dir / "p1/X.png"), bytes_of(dir / "pngs/X.png"));
+}
+
+// A run killed while it wrote leaves its temporary file; the next run of a tool that
+// places a file in that folder takes it away, even when it writes nothing there.
+TEST_F(ConvertToolsTest, TheNextRunInAFolderClearsWhatAKilledRunLeft)
+{
+    std::filesystem::create_directories(dir / "out");
+    write(dir / "photo.png", numbered_png(9));
+    ASSERT_EQ(run(PNG2PIC_APP, "photo.png -o out").exit_code, 0);
+    const pid_t killed = fork();
+    if (killed == 0) {
+        pc::OutputFile file;
+        std::string error;
+        if (file.open((dir / "out/PHOTO2.PIC").string(), error))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    waitpid(killed, nullptr, 0);
+    const auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+            n.push_back(entry.path().filename().string());
+        return n;
+    };
+    ASSERT_EQ(names().size(), 2u) << "the killed run's temporary";
+    const ToolRun r = run(PNG2PIC_APP, "photo.png -o out");
+    EXPECT_EQ(r.exit_code, 1) << "PHOTO.PIC is there already";
+    EXPECT_EQ(names(), std::vector<std::string> { "PHOTO.PIC" });
 }
