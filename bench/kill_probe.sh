@@ -24,7 +24,8 @@ mkdir pics && cp ref/*.PIC pics/
 "$apps/pic2png" --scale 4 -o ref pics/*.PIC >/dev/null
 printf 'wait 300\nclick\nwait 500\n' >script.txt
 
-temporaries() { find "$1" -maxdepth 1 -name '.pictavel-*' | wc -l; }
+# Hidden files: every temporary of the tools and the programs starts with a dot.
+temporaries() { find "$1" -mindepth 1 -maxdepth 1 -name '.*' | wc -l; }
 # Target files that differ from the undisturbed run's.
 spoiled() {
     local n=0 f
