@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <set>
 
 #include "apps/picture_convert.h"
 #include "host/exit_codes.h"
@@ -40,14 +41,19 @@ enum class Standing : uint8_t { NOTHING, FILE, OTHER };
 
 // For a picture of the disk, the file DOS sees under that name, case aside (of case twins,
 // the one DOS reads), or a folder or link that keeps the name from DOS; else exactly that
-// name, whatever it is.
-Standing standing(
-    const ConvertTool& tool, const std::string& dir, const std::string& name, std::string& path)
+// name, whatever it is. `names` holds the folder's names in capitals as the run found them,
+// so that a name no entry has costs no look at the folder.
+Standing standing(const ConvertTool& tool, const std::string& dir, const std::string& name,
+    const std::set<std::string>& names, std::string& path)
 {
     path = (fs::path(dir) / name).string();
     if (tool.dos_names) {
         pc::DosName dos;
-        if (!pc::dos_name_of_host_file(name, dos) || pc::disk_name_taken_by_other(dir, dos))
+        if (!pc::dos_name_of_host_file(name, dos))
+            return Standing::OTHER;
+        if (!names.count(upper(name)))
+            return Standing::NOTHING;
+        if (pc::disk_name_taken_by_other(dir, dos))
             return Standing::OTHER;
         pc::DiskEntry entry;
         if (!pc::disk_find(dir, dos, entry))
@@ -130,6 +136,9 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
     bool out_of_memory = false;
     // The outputs of this run by folder and name in capitals, and the input each came from.
     std::map<std::pair<std::string, std::string>, std::string> made;
+    // Each output folder's names in capitals, read once, with the run's own added: a folder
+    // of ten thousand files is not read again for every picture.
+    std::map<std::string, std::set<std::string>> names_in;
     for (const std::string& input : inputs) {
         std::string error;
         Converted out;
@@ -164,8 +173,13 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
                         + made[{ key, upper(out.name) }] + "'s";
                 // What a killed run of a tool left there goes first.
                 pc::clear_stale_temporaries(dir);
+                auto [names, first_time] = names_in.try_emplace(key);
+                if (first_time && tool.dos_names)
+                    for (fs::directory_iterator it(dir, ec), end; !ec && it != end;
+                         it.increment(ec))
+                        names->second.insert(upper(it->path().filename().string()));
                 std::string path;
-                switch (standing(tool, dir, name, path)) {
+                switch (standing(tool, dir, name, names->second, path)) {
                 case Standing::NOTHING:
                     ok = write_new_file(path, out.bytes, error);
                     break;
@@ -181,8 +195,10 @@ int run_convert_tool(int argc, char** argv, const ConvertTool& tool)
                 }
                 if (!ok && error.rfind(input + ":", 0) != 0)
                     error = input + ": " + error;
-                if (ok)
+                if (ok) {
                     made[{ key, upper(name) }] = input;
+                    names->second.insert(upper(name));
+                }
             }
         } catch (const std::bad_alloc&) {
             error = input + ": out of memory";
