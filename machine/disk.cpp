@@ -136,6 +136,8 @@ constexpr std::string_view DEVICE_NAMES[] = {
         bool watching = false; // the watch is on `dir` and no event has been lost
     };
 
+    constexpr size_t WATCH_FROM_FILES = 64;
+
     DiskFolder folder;
     bool watch_allowed = true; // for tests: the unwatched way (machine.h)
 
@@ -248,10 +250,13 @@ constexpr std::string_view DEVICE_NAMES[] = {
     }
 
     // The watch first, then the folder's status, then its names: a change in between shows
-    // at the next call, never goes unseen.
+    // at the next call, never goes unseen. A folder of a few names is read anew quicker than
+    // a watch is set up and let go (the kernel takes milliseconds to end one): it is
+    // watched once it has been seen to hold many.
     void take_listing()
     {
-        watch_folder();
+        if (folder.listing.files.size() >= WATCH_FROM_FILES)
+            watch_folder();
         watch_events();
         folder.status = folder_status(folder.dir);
         folder.listing = read_listing(folder.dir);

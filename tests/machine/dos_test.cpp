@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -444,8 +445,8 @@ TEST_F(DosTest, SearchStaysRightWhileTheFolderChangesFromOutside)
         std::map<std::string, HostFile> pictures;
         auto pool_name = [&](bool present) {
             std::vector<std::string> names;
-            for (int i = 0; i < 60; ++i) {
-                const std::string name = "F" + std::to_string(10 + i) + ".PIC";
+            for (int i = 0; i < 160; ++i) {
+                const std::string name = "F" + std::to_string(100 + i) + ".PIC";
                 if (pictures.count(name) == (present ? 1u : 0u))
                     names.push_back(name);
             }
@@ -485,14 +486,15 @@ TEST_F(DosTest, SearchStaysRightWhileTheFolderChangesFromOutside)
             } else if (what == 3 && !present.empty()) {
                 write_picture(present);
             } else {
-                const fs::path other = disk / (chance(50) ? "notes.txt" : "F30.TXT");
+                const fs::path other = disk / (chance(50) ? "notes.txt" : "F300.TXT");
                 if (fs::exists(other))
                     fs::remove(other);
                 else
                     write_host(other, "not a picture");
             }
         };
-        for (int i = 0; i < 25; ++i)
+        // Enough pictures for the folder to be watched (a few are read anew each time).
+        for (int i = 0; i < 100; ++i)
             write_picture(pool_name(false));
 
         pc::Registers set_area;
@@ -1076,6 +1078,35 @@ TEST_F(DosTest, TransfersCostVirtualTime)
     uint64_t ticks = pc::now() - before;
     EXPECT_GT(ticks, 300u) << "about half a millisecond for 32 KB";
     EXPECT_LT(ticks, 2'000u);
+    close(h.ax);
+}
+
+// A picture read from a file straight into video memory shows at the next frame's end, also
+// when the read's own time carries the clock past a frame's end before its bytes arrive.
+TEST_F(DosTest, AReadIntoVideoMemoryShowsAtTheNextFrameEnd)
+{
+    write_host(disk / "RED.BIN", std::string(pc::VIDEO_BYTES, '\x44')); // colour 4 throughout
+    pc::video_capture_frames(true);
+    pc::Registers mode;
+    mode.ax = 0x0009;
+    pc::interrupt(0x10, mode);
+    Result h = open("RED.BIN");
+    ASSERT_FALSE(h.carry);
+    const uint64_t frame_end = (pc::now() / pc::FRAME_TICKS + 2) * pc::FRAME_TICKS;
+    while (pc::now() + 100 < frame_end)
+        pc::port_in(0x80);
+    uint8_t* memory = pc::video_memory();
+    ASSERT_EQ(transfer(0x3F, h.ax, memory, uint16_t(pc::VIDEO_BYTES)).ax, pc::VIDEO_BYTES);
+    ASSERT_GT(pc::now(), frame_end) << "the transfer's time passed the frame's end";
+    while (pc::now() < frame_end + pc::FRAME_TICKS)
+        pc::port_in(0x80);
+    auto frame = std::make_unique<pc::Frame>();
+    ASSERT_TRUE(pc::video_last_frame(*frame));
+    for (int y : { 0, 100, 199 }) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(frame->rgb[y][160][0], 0xAA) << "red";
+        EXPECT_EQ(frame->rgb[y][160][1], 0x00);
+    }
     close(h.ax);
 }
 
