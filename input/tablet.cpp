@@ -26,6 +26,8 @@ constexpr uint16_t BEEP_COUNT = 1'331; // the square wave channel 2 is left with
 // the port until the bits fall, read by read in the machine's time.
 constexpr uint32_t AXIS_POLL_LIMIT = 3'000;
 constexpr uint8_t ONE_SHOT_BITS = 0x0F; // all four axes' one-shots
+constexpr uint8_t BUTTON_BITS = 0x30; // buttons 0 and 1, each 1 while up
+constexpr uint32_t NO_LIMIT = UINT32_MAX;
 
 // A scaled reading this far from the last one is a jump and is not used.
 constexpr int JUMP_LIMIT = 6;
@@ -231,8 +233,20 @@ uint16_t wait_key()
 void learn_primary_button()
 {
     tablet.primary_button = 0;
-    while (!read_button(tablet.primary_button))
-        tablet.primary_button ^= 1;
+    // Each read looks at the other button. The reads that find both up change nothing else,
+    // so they are one counted wait; the read that ends it looked at the button its count
+    // gives, and the loop goes on from there as if it had made every read itself.
+    uint8_t seen = 0;
+    uint32_t both_up = 0;
+    do {
+        both_up = pc::port_wait_while(pc::GAME_PORT, BUTTON_BITS, BUTTON_BITS, NO_LIMIT, seen);
+        tablet.primary_button ^= uint16_t(both_up & 1);
+    } while (both_up == NO_LIMIT);
+    if (seen & (0x10 << tablet.primary_button)) {
+        tablet.primary_button ^= 1; // the read found the other button down: read on
+        while (!read_button(tablet.primary_button))
+            tablet.primary_button ^= 1;
+    }
     // The button is still down as the title gives way, and may stay down while the next
     // screen is drawn: the histories start from the buttons as they are, so that the first
     // poll there sees neither a new press nor a secondary press.

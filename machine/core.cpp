@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "machine/devices.h"
 
@@ -69,18 +70,17 @@ namespace {
         core_clock.next_deadline = d;
     }
 
-    // The highest-priority line that may be taken now, or -1.
+    // The highest-priority line that may be taken now, or -1: a requested, unmasked line
+    // above the highest one in service (a line in service holds itself and all below it).
     int pic_next_irq()
     {
-        uint8_t ready = uint8_t(core.pic.irr & ~core.pic.imr);
-        for (int irq = 0; irq < 8; ++irq) {
-            uint8_t bit = uint8_t(1 << irq);
-            if (core.pic.isr & bit)
-                return -1; // this or a higher line is in service: everything below waits
-            if (ready & bit)
-                return irq;
-        }
-        return -1;
+        const unsigned ready = core.pic.irr & ~core.pic.imr & 0xFFu;
+        if (ready == 0)
+            return -1;
+        const unsigned isr = core.pic.isr;
+        const unsigned above_service = isr ? (isr & (0u - isr)) - 1 : 0xFFu;
+        const unsigned may = ready & above_service;
+        return may ? std::countr_zero(may) : -1;
     }
 
     void update_pending()
@@ -288,29 +288,53 @@ void port_out(uint16_t port, uint8_t value)
         write(port, value);
 }
 
+namespace {
+
+    // The loop of port_wait and port_wait_while: reads `port` until `done` takes the value, at
+    // most `limit` reads, counting the reads that found otherwise.
+    template <typename Done>
+    uint32_t wait_reads(uint16_t port, uint32_t limit, uint8_t& seen, Done done)
+    {
+        const PortSteady steady = PORTS.steady[port & 0x3FF];
+        uint32_t count = 0;
+        while (count < limit) {
+            seen = port_in(port);
+            if (done(seen))
+                break;
+            ++count;
+            if (single_reads || !steady || core_clock.interrupt_pending)
+                continue;
+            // The next reads fall at tick + cost, tick + 2 cost, ...: each finds the same value
+            // while it comes before the tick `steady` names, and is a plain addition to the
+            // clock while it comes before the next deadline (advance's fast path). Those are
+            // counted at once; the first read past either is made in full.
+            const uint64_t tick = core_clock.tick;
+            const uint64_t stop = std::min(steady(port), core_clock.next_deadline);
+            if (stop <= tick + PORT_COST_TICKS)
+                continue;
+            const uint64_t reads
+                = std::min<uint64_t>((stop - tick - 1) / PORT_COST_TICKS, limit - count);
+            core_clock.tick += reads * PORT_COST_TICKS;
+            count += uint32_t(reads);
+        }
+        return count;
+    }
+
+} // namespace
+
 uint32_t port_wait(uint16_t port, uint8_t mask, uint8_t until, uint32_t limit)
 {
-    const PortSteady steady = PORTS.steady[port & 0x3FF];
-    uint32_t count = 0;
-    while (count < limit) {
-        if ((port_in(port) & mask) == until)
-            break;
-        ++count;
-        if (single_reads || !steady || core_clock.interrupt_pending)
-            continue;
-        // The next reads fall at tick + cost, tick + 2 cost, ...: each finds the same value
-        // while it comes before the tick `steady` names, and is a plain addition to the clock
-        // while it comes before the next deadline (advance's fast path). Those are counted at
-        // once; the first read past either is made in full.
-        const uint64_t tick = core_clock.tick;
-        const uint64_t stop = std::min(steady(port), core_clock.next_deadline);
-        if (stop <= tick + PORT_COST_TICKS)
-            continue;
-        const uint64_t reads
-            = std::min<uint64_t>((stop - tick - 1) / PORT_COST_TICKS, limit - count);
-        core_clock.tick += reads * PORT_COST_TICKS;
-        count += uint32_t(reads);
-    }
+    uint8_t seen = 0;
+    const uint32_t count
+        = wait_reads(port, limit, seen, [=](uint8_t value) { return (value & mask) == until; });
+    trace(TraceKind::PORT_WAIT, port, mask, count);
+    return count;
+}
+
+uint32_t port_wait_while(uint16_t port, uint8_t mask, uint8_t from, uint32_t limit, uint8_t& seen)
+{
+    const uint32_t count
+        = wait_reads(port, limit, seen, [=](uint8_t value) { return (value & mask) != from; });
     trace(TraceKind::PORT_WAIT, port, mask, count);
     return count;
 }

@@ -87,6 +87,13 @@ void port_out(uint16_t port, uint8_t value);
 // are counted instead of made.
 uint32_t port_wait(uint16_t port, uint8_t mask, uint8_t until, uint32_t limit);
 
+// The busy wait the other way round: reads `port` while its value AND `mask` equals `from`, at
+// most `limit` reads, returns how many reads found it so, and leaves the last value read in
+// `seen` (below `limit`, the one that found otherwise). It is exactly the loop
+//     for (n = 0; n < limit && ((seen = port_in(port)) & mask) == from; ++n) { }
+// in virtual time, as port_wait is.
+uint32_t port_wait_while(uint16_t port, uint8_t mask, uint8_t from, uint32_t limit, uint8_t& seen);
+
 // CLI and STI. A due interrupt is taken at the next machine call after STI.
 void disable_interrupts();
 void enable_interrupts();
@@ -106,6 +113,8 @@ void interrupt(uint8_t n, Registers& r);
 void call_vector(uint8_t n, Registers& r);
 
 // Video memory at segment 0xB800: 32 KB, the displayed page. Plain memory: access is free.
+// Each access takes the address anew, never keeping it across a machine call: a frame's end
+// looks for changes only in memory whose address someone took since the last one.
 uint8_t* video_memory();
 
 // The program's own memory as DOS loaded it: the program segment prefix (256 bytes; its

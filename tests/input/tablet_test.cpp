@@ -322,6 +322,63 @@ TEST_F(TabletTest, FirstButtonFoundPressedBecomesThePrimary)
     }
 }
 
+// The buttons to press at the next park, and the press.
+int buttons_to_press = 0;
+void press_buttons()
+{
+    for (int b : { 0, 1 })
+        if (buttons_to_press & (1 << b))
+            pc::game_port_set_button(b, true);
+    pc::set_run_limit(pc::NEVER);
+}
+
+// The title's wait counts the reads that find both buttons up in one machine call: it must
+// end on the tick and with the button that reading one button after the other, as the loop
+// reads them, gives, whichever buttons go down after an odd or an even number of reads, with
+// the raster split's interrupts or without.
+TEST_F(TabletTest, LearningThePrimaryButtonEndsAsTheLoopOfSingleReadsDoes)
+{
+    for (bool split : { false, true })
+        for (int buttons : { 1, 2, 3 })
+            for (uint64_t after : { 1'000u, 1'001u, 1'002u, 1'003u, 200'001u }) {
+                SCOPED_TRACE(testing::Message()
+                    << (split ? "split, " : "") << "buttons " << buttons << " after " << after);
+                uint16_t primary[2] = {}, secondary[2] = {};
+                uint64_t ended[2] = {};
+                for (int counted = 0; counted < 2; ++counted) {
+                    start(PAINT_PROGRAM);
+                    if (split) {
+                        install_interrupts();
+                        select_schedule(schedule_colour_menu);
+                    }
+                    buttons_to_press = buttons;
+                    pc::set_park_hook(press_buttons);
+                    pc::set_run_limit(pc::now() + after);
+                    if (counted) {
+                        learn_primary_button();
+                    } else {
+                        tablet.primary_button = 0;
+                        while (!read_button(tablet.primary_button))
+                            tablet.primary_button ^= 1;
+                        // and the secondary button's history as the title leaves it
+                        tablet.secondary_history = read_button(tablet.primary_button ^ 1) ? 3 : 0;
+                    }
+                    primary[counted] = tablet.primary_button;
+                    secondary[counted] = tablet.secondary_history;
+                    ended[counted] = pc::now();
+                    pc::set_park_hook(nullptr);
+                    if (split)
+                        remove_interrupts();
+                }
+                EXPECT_EQ(primary[1], primary[0]);
+                EXPECT_EQ(secondary[1], secondary[0]);
+                EXPECT_EQ(ended[1], ended[0]);
+                if (buttons != 3) {
+                    EXPECT_EQ(primary[1], buttons - 1) << "the one button pressed";
+                }
+            }
+}
+
 TEST_F(TabletTest, AnyButtonAndKeyOrButtonSeeWhatStopsALongOperation)
 {
     EXPECT_EQ(any_button_down(), 0);
