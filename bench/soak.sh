@@ -21,5 +21,5 @@ cmake --build "$build" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target random_s
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p soak-failures
-"$build/tests/soak/random_sessions" --minutes "$minutes" --seed "$seed" --work "$work/work" \
+"$build/tests/soak/random_sessions" --minutes "$minutes" --seed "$seed" --compare-every-frame --work "$work/work" \
     --failures soak-failures --assets assets "${program[@]}"

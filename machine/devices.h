@@ -3,6 +3,7 @@
 // at power-on values; this header only wires them together.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/machine.h" // MachineConfig for the resets
@@ -55,6 +56,9 @@ void video_frame_event(); // Event::FRAME fell due
 void video_watch_event(); // Event::VIDEO_WATCH fell due
 void video_set_mode(uint8_t mode); // BIOS mode set: clear memory, power-on palette, mode control
 uint8_t video_mode();
+// The machine itself has written `bytes` at `at` (DOS reading a file into video memory): a
+// frame's end then compares memory, as after the program's own writes.
+void video_memory_written(const uint8_t* at, size_t bytes);
 
 // ---- BIOS (bios.cpp): vectors 8, 9, 10h, 11h, 12h, 16h, 1Ah and 44h, time of day
 void bios_reset(const MachineConfig& config);

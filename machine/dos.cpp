@@ -377,6 +377,7 @@ namespace {
             return;
         charge_transfer(r.cx);
         size_t n = r.cx ? std::fread(r.pointer, 1, r.cx, f->stream) : 0;
+        video_memory_written(r.pointer, n);
         succeed(r, uint16_t(n));
     }
 

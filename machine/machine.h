@@ -82,6 +82,13 @@ bool session_end_requested();
 // counting the reads whose answer is known: the way to show that both give the same run.
 void port_wait_by_single_reads(bool on);
 
+// With `on`, every frame's end compares video memory with the last frame's, whether or not
+// anyone took its address since (video_memory()): the way to show that a program takes the
+// address for every access. The frames found changed though nobody took it are counted, from
+// the call on.
+void video_compare_every_frame(bool on);
+uint64_t video_changes_untaken();
+
 // With `on` false the disk folder goes unwatched, as on a host without inotify (the
 // browser's): every search's start and every lookup of a name read the folder anew, and a
 // search going on trusts the folder's own status. True again from the next listing on.

@@ -157,9 +157,18 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         uint64_t status_until_tick = 0; // ... which holds up to this tick
         ScreenRecord screen;
         uint64_t watch_tick = NEVER; // the next look at memory for the host, or NEVER
+        // Whether memory may have changed since the last frame's end: someone has taken its
+        // address (video_memory(), which every access of the program goes through), or the
+        // machine has written it (a mode set, a DOS read into it).
+        bool memory_taken = true;
     };
 
     VideoChip chip;
+    // Set by the tests that prove the programs take video memory's address for every access:
+    // every frame's end then compares memory, and counts the changes nobody took the address
+    // for. Kept across power-on, so that a test can choose before its session starts.
+    bool compare_every_frame = false;
+    uint64_t changes_untaken = 0;
     // Kept apart from the state struct so that the page's address never changes and a reset
     // does not build 128 KB on the stack.
     std::array<uint8_t, VIDEO_BYTES> video_ram = {};
@@ -221,6 +230,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
 
     void clear_memory(uint8_t mode)
     {
+        chip.memory_taken = true;
         if (is_text_mode(mode)) {
             for (size_t i = 0; i < VIDEO_BYTES; i += 2) {
                 video_ram[i] = 0x20; // a space ...
@@ -231,19 +241,48 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         }
     }
 
+    // Whether this frame's register writes are the last frame's, each at the same point of
+    // its frame, from the same start state: then its lines look as the last frame's did.
+    bool writes_as_last()
+    {
+        if (!(chip.frame_start_registers == chip.last_start_registers)
+            || chip.frame_writes.size() != chip.last_writes.size())
+            return false;
+        for (size_t i = 0; i < chip.frame_writes.size(); ++i) {
+            const RegisterWrite& now = chip.frame_writes[i];
+            const RegisterWrite& then = chip.last_writes[i];
+            if (now.tick - then.tick != FRAME_TICKS || now.target != then.target
+                || now.value != then.value)
+                return false;
+        }
+        return true;
+    }
+
     // Frame end: the frame becomes the last complete one if frames are captured. This costs a
-    // counter and clearing the write log, plus, while capture is on, working out the lines'
-    // looks and comparing them and the 32 KB of memory with the last frame's (copied only
-    // when they differ), so that a viewer can tell an unchanged frame without rendering it.
+    // counter and clearing the write log, plus, while capture is on, telling whether the
+    // frame looks as the last one did, so that a viewer can tell an unchanged frame without
+    // rendering it: the lines' looks are worked out only when the register writes differ
+    // from the last frame's, and the 32 KB of memory compared (and copied when they differ)
+    // only when someone may have changed it since.
     void end_frame()
     {
         ++chip.frames_completed;
         if (chip.capture) {
             FrameRecord& last = chip.last;
-            frame_look(
-                chip.look, chip.frame_start_registers, chip.frame_writes, chip.frame_start_tick);
-            bool same = last.valid && last.mode == chip.mode && last.look == chip.look
-                && captured_ram == video_ram;
+            bool same = last.valid && last.mode == chip.mode;
+            if (same && !writes_as_last()) {
+                frame_look(chip.look, chip.frame_start_registers, chip.frame_writes,
+                    chip.frame_start_tick);
+                same = last.look == chip.look;
+            } else if (!same) {
+                frame_look(chip.look, chip.frame_start_registers, chip.frame_writes,
+                    chip.frame_start_tick);
+            }
+            if (compare_every_frame && last.valid && !chip.memory_taken
+                && captured_ram != video_ram)
+                ++changes_untaken;
+            same = same
+                && ((!chip.memory_taken && !compare_every_frame) || captured_ram == video_ram);
             if (!same) {
                 captured_ram = video_ram;
                 last.look = chip.look;
@@ -252,6 +291,7 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
             }
             last.valid = true;
             last.number = chip.frames_completed;
+            chip.memory_taken = false;
         }
         if (chip.capture) {
             chip.last_writes.swap(chip.frame_writes);
@@ -528,13 +568,31 @@ void video_set_mode(uint8_t mode)
 
 uint8_t video_mode() { return chip.mode; }
 
+void video_memory_written(const uint8_t* at, size_t bytes)
+{
+    if (bytes > 0 && at < video_ram.data() + VIDEO_BYTES && at + bytes > video_ram.data())
+        chip.memory_taken = true;
+}
+
 // ---- pc.h ------------------------------------------------------------------------------------
 
-uint8_t* video_memory() { return video_ram.data(); }
+uint8_t* video_memory()
+{
+    chip.memory_taken = true;
+    return video_ram.data();
+}
 
 // ---- machine.h ---------------------------------------------------------------------------------
 
 void video_capture_frames(bool on) { chip.capture = on; }
+
+void video_compare_every_frame(bool on)
+{
+    compare_every_frame = on;
+    changes_untaken = 0;
+}
+
+uint64_t video_changes_untaken() { return changes_untaken; }
 
 bool video_last_frame(Frame& out)
 {

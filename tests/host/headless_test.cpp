@@ -129,11 +129,10 @@ void paint_and_beep()
     pc::Registers r;
     r.ax = 0x0009;
     pc::interrupt(0x10, r);
-    uint8_t* memory = pc::video_memory();
     uint32_t step = 0;
     for (;;) {
         for (uint32_t i = 0; i < 64; ++i)
-            memory[(step * 97 + i * 131) % pc::VIDEO_BYTES] = uint8_t(step * 17 + i);
+            pc::video_memory()[(step * 97 + i * 131) % pc::VIDEO_BYTES] = uint8_t(step * 17 + i);
         pc::port_out(0x61, uint8_t((pc::port_in(0x61) & 0xFC) | ((step & 1) << 1)));
         pc::cpu_delay(40 + (step % 7) * 30);
         ++step;

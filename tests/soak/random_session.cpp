@@ -359,6 +359,7 @@ SoakReport run_random_sessions(const SoakProgram& program, const SoakOptions& op
         int64_t steps = 0;
         double virtual_seconds = 0;
         bool played_out = false;
+        pc::video_compare_every_frame(options.compare_every_frame);
         {
             Session session { program, host::HeadlessRunner(program.entry, run_options), script,
                 dir.string(), "", false };
@@ -378,6 +379,11 @@ SoakReport run_random_sessions(const SoakProgram& program, const SoakOptions& op
             }
             watchdog.deadline_ms = 0;
             virtual_seconds = double(session.runner.time_ticks()) / pc::TIMER_HZ;
+            if (ok && pc::video_changes_untaken() > 0) {
+                ok = false;
+                session.failure = std::to_string(pc::video_changes_untaken())
+                    + " frames changed with video memory's address not taken since the last";
+            }
             if (!ok) {
                 report.failure_reasons.push_back(session.failure);
                 script.add({ "# failed here: " + session.failure });

@@ -47,6 +47,9 @@ struct SoakOptions {
     std::string assets_dir; // the shipped title pictures; empty: none
     double step_wall_limit_seconds = 300; // one step taking longer is a program that hangs
     bool verbose = false; // one line per session
+    // Every frame's end compares video memory, and a frame that changed though the program
+    // never took the memory's address since the last fails the session (pc.h's video_memory).
+    bool compare_every_frame = false;
 };
 
 struct SoakReport {

@@ -1,8 +1,9 @@
 // random_sessions: runs long random sessions of the programs (random_session.h) and says how
 // they went. `random_sessions --sessions 4 --seed 1` runs four sessions of each program;
 // `--minutes 60` keeps starting sessions for an hour, shared among the programs; `--program
-// pictavel` takes one program. Exit code 0 when no session failed, 1 when one did (its
-// script is in the failure folder), 2 for wrong arguments.
+// pictavel` takes one program; `--compare-every-frame` fails a session whose frames changed
+// where the program had not taken video memory's address. Exit code 0 when no session failed, 1
+// when one did (its script is in the failure folder), 2 for wrong arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,7 @@ void usage()
     std::fprintf(stderr,
         "usage: random_sessions [--program NAME] [--sessions N | --minutes M] [--seed S]\n"
         "                       [--steps MIN MAX] [--work DIR] [--failures DIR] [--assets DIR]\n"
-        "                       [--verbose]\n");
+        "                       [--compare-every-frame] [--verbose]\n");
 }
 
 } // namespace
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
             options.failure_dir = value();
         else if (a == "--assets")
             options.assets_dir = value();
+        else if (a == "--compare-every-frame")
+            options.compare_every_frame = true;
         else if (a == "--verbose")
             options.verbose = true;
         else {
