@@ -24,6 +24,7 @@ namespace {
 
     struct SpeakerState {
         std::deque<SpeakerChange> changes; // oldest first; never empty after a reset
+        bool heard = false; // the newest change's data bit: whether OUT2 reaches the speaker
         uint64_t next_sample = 0; // number of the next sample to make
     };
 
@@ -118,26 +119,39 @@ void speaker_reset()
 {
     speaker = {};
     speaker.changes.push_back({ clock_now(), system_port_speaker_data(), pit_channel2_wave() });
+    speaker.heard = speaker.changes.back().data;
 }
+
+namespace {
+
+    // A change of the speaker's inputs while it may be heard: recorded unless it changes
+    // nothing. Kept out of speaker_update, so that the tablet reader's many calls with the
+    // speaker off cost a test and a return, not this routine's saving of registers.
+    [[gnu::noinline]] void record_inputs(bool data)
+    {
+        speaker.heard = data;
+        SpeakerChange& last = speaker.changes.back();
+        SpeakerChange c = { clock_now(), data, pit_channel2_wave() };
+        if (last.data == c.data && same_wave(last.out2, c.out2))
+            return;
+        if (last.tick == c.tick) {
+            last = c; // several writes in one tick: only the last one is ever heard
+            return;
+        }
+        speaker.changes.push_back(c);
+        if (speaker.changes.size() > SPEAKER_MAX_CHANGES)
+            drop_oldest_half();
+    }
+
+} // namespace
 
 void speaker_update()
 {
-    SpeakerChange& last = speaker.changes.back();
     const bool data = system_port_speaker_data();
     // With the data bit off OUT2 is not heard: the tablet reader's use of channel 2 costs
-    // no record, and not even a look at the timer.
-    if (!data && !last.data)
-        return;
-    SpeakerChange c = { clock_now(), data, pit_channel2_wave() };
-    if (last.data == c.data && same_wave(last.out2, c.out2))
-        return;
-    if (last.tick == c.tick) {
-        last = c; // several writes in one tick: only the last one is ever heard
-        return;
-    }
-    speaker.changes.push_back(c);
-    if (speaker.changes.size() > SPEAKER_MAX_CHANGES)
-        drop_oldest_half();
+    // no record, and not even a look at the timer or the record.
+    if (data || speaker.heard)
+        record_inputs(data);
 }
 
 void speaker_skip_samples(uint64_t up_to_tick)
