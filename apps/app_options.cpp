@@ -76,8 +76,12 @@ int bad(const AppDescription& app, const std::string& why)
     return host::EXIT_BAD_OPTIONS;
 }
 
-// The exit code on_window_closed asked for, -1 for none.
+// How the window's session ended early: the exit code on_window_closed asked for (-1 for
+// none), and the end signal that had come by then (0: the window was closed), so that a
+// signal while the picture is being saved changes nothing.
+bool ended_early = false;
 int code_on_close = -1;
+int signal_at_close = 0;
 
 // The exit code for an exception that reached the main routine, after a message. A thread
 // that could not be made (its stack could not be mapped) is out of memory too.
@@ -225,7 +229,7 @@ int app_main(int argc, char** argv, const AppDescription& app)
             std::fprintf(stderr, "%s: %s\n", app.name, app.other_program_note);
         if (code_on_close >= 0)
             return code_on_close;
-        if (const int signal = host::end_signal())
+        if (const int signal = ended_early ? signal_at_close : host::end_signal())
             return host::exit_code_for_signal(signal);
         return code < 0 ? 0 : code;
     } catch (...) {
@@ -265,11 +269,13 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     // program's crosshair, and when the first picture was shown.
     const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
     window.log_latency = log && *log && std::strcmp(log, "0") != 0;
-    if (app.on_window_closed)
-        window.on_close = [&app, disk = options.machine.disk_dir](const char* what) {
+    window.on_close = [&app, disk = options.machine.disk_dir](const char* what) {
+        ended_early = true;
+        signal_at_close = host::end_signal();
+        if (app.on_window_closed)
             code_on_close = app.on_window_closed(app.name, disk, what);
-            return code_on_close;
-        };
+        return code_on_close;
+    };
     window.undo_key = app.desktop.undo_key;
     window.file_dropped = app.desktop.file_dropped;
     window.take_title_note = app.desktop.take_title_note;
