@@ -23,6 +23,7 @@
 #include "machine/core.h"
 #include "machine/devices.h"
 #include "machine/disk.h"
+#include "machine/output_file.h"
 
 namespace pc {
 
@@ -127,14 +128,6 @@ namespace {
             && name.compare(name.size() - TEMP_SUFFIX.size(), TEMP_SUFFIX.size(), TEMP_SUFFIX) == 0;
     }
 
-    // True when `path` still names the file open as `fd`.
-    bool names_open_file(const fs::path& path, int fd)
-    {
-        struct stat by_name, open_one;
-        return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &open_one) == 0
-            && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
-    }
-
     // Temporaries left by a run that was killed before it could clean up: those that no
     // process holds locked. A machine still writing one (another run on the same folder)
     // holds its lock until it is done, and the kernel lets go of a dead process's locks.
@@ -142,19 +135,8 @@ namespace {
     {
         std::error_code ec;
         for (fs::directory_iterator it(dos.disk_dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path path = it->path();
-            if (!is_temp_name(path.filename().string()))
-                continue;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            struct stat st;
-            // The lock first, then the name checked: a writer that let go has already renamed
-            // its file, so the name may by now be gone or stand for something else.
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-                && names_open_file(path, fd))
-                ::unlink(path.c_str());
-            ::close(fd);
+            if (is_temp_name(it->path().filename().string()))
+                remove_if_unlocked(it->path().string());
         }
     }
 
@@ -177,7 +159,7 @@ namespace {
             // unlocked and removed it: the lock waits for it to be done, and a file that lost
             // its name is given up for a new one. Where the folder knows no locks, no power-on
             // removes anything either.
-            if (::flock(fd, LOCK_EX) == 0 && !names_open_file(path, fd)) {
+            if (::flock(fd, LOCK_EX) == 0 && !names_open_file(path.string(), fd)) {
                 ::close(fd);
                 continue;
             }

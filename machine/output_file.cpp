@@ -121,14 +121,6 @@ namespace {
         return pid_t(pid);
     }
 
-    // True when `path` still names the file open as `fd`.
-    bool names_open_file(const std::string& path, int fd)
-    {
-        struct stat by_name, open_one;
-        return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &open_one) == 0
-            && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
-    }
-
     // A new temporary file in `dir`, opened for reading and writing and locked while this
     // process has it; its name in `temp`. -1 with errno when none can be made.
     int make_temp(const fs::path& dir, const std::string& target_name, std::string& temp)
@@ -169,21 +161,32 @@ void clear_stale_temporaries(const std::string& dir)
         return;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string path = it->path().string();
         const pid_t owner = temp_owner(it->path().filename().string());
-        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
-            continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        // The lock first, then the name checked: a writer that let go has already renamed
-        // its file, so the name may by now stand for something else.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && names_open_file(path, fd))
-            ::unlink(path.c_str());
-        ::close(fd);
+        if (owner != 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+            remove_if_unlocked(it->path().string());
     }
+}
+
+bool names_open_file(const std::string& path, int fd)
+{
+    struct stat by_name, open_one;
+    return ::lstat(path.c_str(), &by_name) == 0 && ::fstat(fd, &open_one) == 0
+        && by_name.st_dev == open_one.st_dev && by_name.st_ino == open_one.st_ino;
+}
+
+bool remove_if_unlocked(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    // The lock first, then the name checked: a writer that let go has already renamed its
+    // file, so the name may by now be gone or stand for something else.
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_open_file(path, fd)
+        && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 int folder_takes_files(const std::string& dir)

@@ -74,6 +74,15 @@ private:
 // write test and the picture tools, for each folder they write into, call it.
 void clear_stale_temporaries(const std::string& dir);
 
+// True when `path` still names the file open as `fd` (another process may have renamed or
+// removed it meanwhile).
+bool names_open_file(const std::string& path, int fd);
+
+// Removes `path` when it is a regular file (not a link) that no process holds locked, the
+// name checked again once the lock is held: a stale temporary of a run that is gone. True
+// when it was removed. DOS clears its save temporaries so too.
+bool remove_if_unlocked(const std::string& path);
+
 // Whether a file can be made in `dir`: 0, or the errno of the attempt. The file made has no
 // name where the file system allows it, else it is a temporary of this kind taken away at
 // once, so that nothing stays behind even when the run is killed in between. Clears the

@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "apps/picture_convert.h"
-#include "machine/output_file.h"
 #include "tests/apps/png_maker.h"
+#include "tests/output_faults.h"
 #include "tests/picfile/independent_pic_coder.h"
 
 namespace {
@@ -460,15 +460,7 @@ TEST_F(ConvertToolsTest, TheNextRunInAFolderClearsWhatAKilledRunLeft)
     std::filesystem::create_directories(dir / "out");
     write(dir / "photo.png", numbered_png(9));
     ASSERT_EQ(run(PNG2PIC_APP, "photo.png -o out").exit_code, 0);
-    const pid_t killed = fork();
-    if (killed == 0) {
-        pc::OutputFile file;
-        std::string error;
-        if (file.open((dir / "out/PHOTO2.PIC").string(), error))
-            raise(SIGKILL);
-        _exit(1);
-    }
-    waitpid(killed, nullptr, 0);
+    leave_a_killed_writers_temporary((dir / "out/PHOTO2.PIC").string());
     const auto names = [&] {
         std::vector<std::string> n;
         for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))

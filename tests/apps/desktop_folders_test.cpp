@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "apps/desktop_folders.h"
-#include "machine/output_file.h"
+#include "tests/output_faults.h"
 
 namespace {
 
@@ -117,15 +117,7 @@ TEST(DesktopFoldersTest, TheWriteTestMakesNoNameInTheFolderAndClearsAKilledWrite
         = std::filesystem::temp_directory_path() / ("pictavel_probe_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const pid_t killed = fork();
-    if (killed == 0) {
-        pc::OutputFile file;
-        std::string error;
-        if (file.open((dir / "SHOT0001.PNG").string(), error))
-            raise(SIGKILL);
-        _exit(1);
-    }
-    waitpid(killed, nullptr, 0);
+    leave_a_killed_writers_temporary((dir / "SHOT0001.PNG").string());
     ASSERT_FALSE(std::filesystem::is_empty(dir)) << "the killed writer's temporary";
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);

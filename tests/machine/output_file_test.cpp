@@ -9,16 +9,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/output_faults.h"
 
 namespace {
 
@@ -116,17 +116,7 @@ TEST_F(OutputFileTest, ALinkKeepsPointingAtTheFileItNamesAndAFolderIsRefused)
 TEST_F(OutputFileTest, TheTemporariesOfAKilledRunAreClearedByTheNext)
 {
     // A run killed in the middle of writing a file: its temporary stays behind.
-    const pid_t killed = fork();
-    if (killed == 0) {
-        pc::OutputFile file;
-        std::string error;
-        if (file.open((dir / "B.png").string(), error) && file.write(bytes_of("half"), error))
-            raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(killed, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const pid_t killed = leave_a_killed_writers_temporary((dir / "B.png").string());
     std::vector<std::string> left = names_in(dir);
     ASSERT_EQ(left.size(), 1u);
     const std::string stale = left[0];

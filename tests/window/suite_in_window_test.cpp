@@ -506,6 +506,15 @@ protected:
         drag_stroke();
     }
 
+    // A stroke as click_the_title_and_draw_a_stroke draws it, then the crosshair left on
+    // the picture at (60, 40), away from it: what expect_the_stroke finds in a saved file.
+    void draw_a_stroke_and_rest_away()
+    {
+        click_the_title_and_draw_a_stroke();
+        xdotool("mousemove " + at(60, 40));
+        std::this_thread::sleep_for(300ms);
+    }
+
     // What a window manager's close button does: asks the window to close.
     void ask_window_to_close()
     {
@@ -1214,8 +1223,7 @@ TEST_F(SuiteInWindowTest, ALostDisplaySavesThePictureAndEndsWithItsOwnCode)
         suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors, own_home());
         ASSERT_TRUE(find_window());
         if (c.painted) {
-            click_the_title_and_draw_a_stroke();
-            xdotool("mousemove " + at(60, 40));
+            draw_a_stroke_and_rest_away();
         }
         std::this_thread::sleep_for(1'000ms);
         switch (c.loss) {
@@ -1457,9 +1465,7 @@ TEST_F(SuiteInWindowTest, ClosingTheWindowMidPictureLeavesTheRecoveryFile)
     const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() }, -1, errors);
     ASSERT_TRUE(find_window());
-    click_the_title_and_draw_a_stroke();
-    xdotool("mousemove " + at(60, 40)); // the crosshair on the picture, away from the stroke
-    std::this_thread::sleep_for(500ms);
+    draw_a_stroke_and_rest_away();
     ask_window_to_close();
     const std::optional<int> code = suite.wait_for_exit(5s);
     ASSERT_TRUE(code.has_value());
@@ -1510,9 +1516,7 @@ TEST_F(SuiteInWindowTest, AnEndSignalSavesThePictureFirstAndEndsWithItsOwnCode)
         suite = spawn({ c.executable, "--disk", disk.string() }, -1, errors, setup);
         const pid_t pid = suite.pid;
         ASSERT_TRUE(find_window());
-        click_the_title_and_draw_a_stroke();
-        xdotool("mousemove " + at(60, 40));
-        std::this_thread::sleep_for(300ms);
+        draw_a_stroke_and_rest_away();
         kill(pid, c.signal);
         std::optional<int> code;
         if (c.burst) {
@@ -1569,9 +1573,7 @@ TEST_F(SuiteInWindowTest, APictureTheDiskFolderCannotTakeIsSavedElsewhereOrSaidT
         suite = spawn({ PICTAVEL_PATH, "--disk", disk.string() }, -1, "", setup);
         close(pipe_fds[1]);
         ASSERT_TRUE(find_window());
-        click_the_title_and_draw_a_stroke();
-        xdotool("mousemove " + at(60, 40));
-        std::this_thread::sleep_for(300ms);
+        draw_a_stroke_and_rest_away();
         if (removed)
             std::filesystem::remove_all(disk);
         ask_window_to_close();
