@@ -270,6 +270,17 @@ bool drop_file(const std::string& display, Window target, const std::string& pat
     return finished;
 }
 
+// A signal sent to the program in a window after a stroke, and what it must do.
+struct SignalCase {
+    const char* what;
+    const char* executable;
+    int signal;
+    bool burst = false; // the signal again every 5 ms until the program has ended
+    bool ignored_from_start = false; // as under nohup; the window is closed after a while
+    int exit_code = 0;
+    const char* said = ""; // what happened, as the recovery's line tells it ("": nothing)
+};
+
 class SuiteInWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -514,6 +525,10 @@ protected:
         xdotool("mousemove " + at(60, 40));
         std::this_thread::sleep_for(300ms);
     }
+
+    // Each case in turn: the program started, a stroke drawn, the signal sent; then its
+    // exit code, its line and the file it saved.
+    void expect_signal_cases(std::initializer_list<SignalCase> cases);
 
     // What a window manager's close button does: asks the window to close.
     void ask_window_to_close()
@@ -1478,34 +1493,10 @@ TEST_F(SuiteInWindowTest, ClosingTheWindowMidPictureLeavesTheRecoveryFile)
     expect_the_stroke(disk / "RECOVR01.PIC");
 }
 
-// A hang-up, Ctrl+C, Ctrl+\ or kill ends the program as a closed window does, the picture
-// saved first, with the signal's own code (128 and its number) every time, however many of
-// them come; a hang-up ignored from the start (nohup) stays ignored; a fault is no request
-// to end and saves nothing.
-TEST_F(SuiteInWindowTest, AnEndSignalSavesThePictureFirstAndEndsWithItsOwnCode)
+void SuiteInWindowTest::expect_signal_cases(std::initializer_list<SignalCase> cases)
 {
-    struct Case {
-        const char* what;
-        const char* executable;
-        int signal;
-        bool burst = false; // the signal again every 5 ms until the program has ended
-        bool ignored_from_start = false;
-        int exit_code = 0;
-        const char* said = ""; // what happened, as the recovery's line tells it ("": nothing)
-    };
-    const Case cases[] = {
-        { "SIGHUP", PICTAVEL_PATH, SIGHUP, false, false, 129, "ended by SIGHUP" },
-        { "SIGINT, the launcher", PICTAVEL_SUITE_PATH, SIGINT, false, false, 130,
-            "ended by SIGINT" },
-        { "SIGQUIT", PICTAVEL_PATH, SIGQUIT, false, false, 131, "ended by SIGQUIT" },
-        { "SIGTERM", PICTAVEL_PATH, SIGTERM, false, false, 143, "ended by SIGTERM" },
-        { "SIGTERM every 5 ms", PICTAVEL_PATH, SIGTERM, true, false, 143, "ended by SIGTERM" },
-        { "SIGHUP under nohup, then the window closed", PICTAVEL_PATH, SIGHUP, false, true, 0,
-            "the window was closed" },
-        { "SIGSEGV", PICTAVEL_PATH, SIGSEGV, false, false, 128 + SIGSEGV, "" },
-    };
     const std::string errors = (disk.parent_path() / (disk.filename().string() + ".err")).string();
-    for (const Case& c : cases) {
+    for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(disk);
         std::filesystem::create_directories(disk);
@@ -1548,6 +1539,32 @@ TEST_F(SuiteInWindowTest, AnEndSignalSavesThePictureFirstAndEndsWithItsOwnCode)
         }
     }
     std::filesystem::remove(errors);
+}
+
+// A hang-up, Ctrl+C, Ctrl+\ or kill ends the program as a closed window does, the picture
+// saved first, with the signal's own code (128 and its number) every time, however many of
+// them come.
+TEST_F(SuiteInWindowTest, AnEndSignalSavesThePictureFirstAndEndsWithItsOwnCode)
+{
+    expect_signal_cases({
+        { "SIGHUP", PICTAVEL_PATH, SIGHUP, false, false, 129, "ended by SIGHUP" },
+        { "SIGINT, the launcher", PICTAVEL_SUITE_PATH, SIGINT, false, false, 130,
+            "ended by SIGINT" },
+        { "SIGQUIT", PICTAVEL_PATH, SIGQUIT, false, false, 131, "ended by SIGQUIT" },
+        { "SIGTERM", PICTAVEL_PATH, SIGTERM, false, false, 143, "ended by SIGTERM" },
+        { "SIGTERM every 5 ms", PICTAVEL_PATH, SIGTERM, true, false, 143, "ended by SIGTERM" },
+    });
+}
+
+// A hang-up ignored from the start (nohup) stays ignored; a fault is no request to end and
+// saves nothing.
+TEST_F(SuiteInWindowTest, AnIgnoredHangUpGoesOnAndAFaultSavesNothing)
+{
+    expect_signal_cases({
+        { "SIGHUP under nohup, then the window closed", PICTAVEL_PATH, SIGHUP, false, true, 0,
+            "the window was closed" },
+        { "SIGSEGV", PICTAVEL_PATH, SIGSEGV, false, false, 128 + SIGSEGV, "" },
+    });
 }
 
 // A disk folder that cannot take the picture at the end (removed meanwhile, or full) costs
