@@ -155,10 +155,10 @@ namespace {
 
     using PortRead = uint8_t (*)(uint16_t);
     using PortWrite = void (*)(uint16_t, uint8_t);
-    using PortSteady = uint64_t (*)(uint16_t);
+    using PortSteady = uint64_t (*)(uint16_t, uint8_t);
     // `steady`, where a chip has it, answers right after a read: the first tick at which reading
-    // the port again may give another value, if nothing is written meanwhile. port_wait counts
-    // the reads before that tick instead of making them.
+    // the port again may give another value in the bits of a mask, if nothing is written
+    // meanwhile. port_wait counts the reads before that tick instead of making them.
     struct PortRange {
         uint16_t first, last;
         PortRead read;
@@ -166,7 +166,7 @@ namespace {
         PortSteady steady;
     };
 
-    uint64_t never_changes(uint16_t) { return NEVER; }
+    uint64_t never_changes(uint16_t, uint8_t) { return NEVER; }
 
     // clang-format off
 constexpr PortRange PORT_TABLE[] = {
@@ -272,28 +272,62 @@ void pic_write(uint16_t port, uint8_t value)
 
 // ---- pc.h --------------------------------------------------------------------------------
 
+namespace {
+
+    uint8_t read_port(uint16_t port)
+    {
+        PortRead read = PORTS.read[port & 0x3FF];
+        return read ? read(port) : 0xFF;
+    }
+
+    void write_port(uint16_t port, uint8_t value)
+    {
+        PortWrite write = PORTS.write[port & 0x3FF];
+        if (write)
+            write(port, value);
+    }
+
+    // The port calls that meet a deadline, the run limit, an interrupt or a trace: apart
+    // from the usual case, which is then a test, an addition and a jump to the chip.
+    [[gnu::noinline]] uint8_t port_in_served(uint16_t port)
+    {
+        advance_through_deadlines(PORT_COST_TICKS);
+        return read_port(port);
+    }
+
+    [[gnu::noinline]] void port_out_served(uint16_t port, uint8_t value)
+    {
+        advance(PORT_COST_TICKS);
+        trace(TraceKind::PORT_WRITE, port, value);
+        write_port(port, value);
+    }
+
+} // namespace
+
 uint8_t port_in(uint16_t port)
 {
-    advance(PORT_COST_TICKS);
-    PortRead read = PORTS.read[port & 0x3FF];
-    return read ? read(port) : 0xFF;
+    if (core_clock.interrupt_pending
+        || core_clock.tick + PORT_COST_TICKS >= core_clock.next_deadline) [[unlikely]]
+        return port_in_served(port);
+    core_clock.tick += PORT_COST_TICKS;
+    return read_port(port);
 }
 
 void port_out(uint16_t port, uint8_t value)
 {
-    advance(PORT_COST_TICKS);
-    trace(TraceKind::PORT_WRITE, port, value);
-    PortWrite write = PORTS.write[port & 0x3FF];
-    if (write)
-        write(port, value);
+    if (core_clock.interrupt_pending || trace_hook
+        || core_clock.tick + PORT_COST_TICKS >= core_clock.next_deadline) [[unlikely]]
+        return port_out_served(port, value);
+    core_clock.tick += PORT_COST_TICKS;
+    write_port(port, value);
 }
 
 namespace {
 
-    // The loop of port_wait and port_wait_while: reads `port` until `done` takes the value, at
-    // most `limit` reads, counting the reads that found otherwise.
+    // The loop of port_wait and port_wait_while: reads `port` until `done` takes the value of
+    // its bits under `mask`, at most `limit` reads, counting the reads that found otherwise.
     template <typename Done>
-    uint32_t wait_reads(uint16_t port, uint32_t limit, uint8_t& seen, Done done)
+    uint32_t wait_reads(uint16_t port, uint8_t mask, uint32_t limit, uint8_t& seen, Done done)
     {
         const PortSteady steady = PORTS.steady[port & 0x3FF];
         uint32_t count = 0;
@@ -309,7 +343,7 @@ namespace {
             // clock while it comes before the next deadline (advance's fast path). Those are
             // counted at once; the first read past either is made in full.
             const uint64_t tick = core_clock.tick;
-            const uint64_t stop = std::min(steady(port), core_clock.next_deadline);
+            const uint64_t stop = std::min(steady(port, mask), core_clock.next_deadline);
             if (stop <= tick + PORT_COST_TICKS)
                 continue;
             const uint64_t reads
@@ -325,16 +359,16 @@ namespace {
 uint32_t port_wait(uint16_t port, uint8_t mask, uint8_t until, uint32_t limit)
 {
     uint8_t seen = 0;
-    const uint32_t count
-        = wait_reads(port, limit, seen, [=](uint8_t value) { return (value & mask) == until; });
+    const uint32_t count = wait_reads(
+        port, mask, limit, seen, [=](uint8_t value) { return (value & mask) == until; });
     trace(TraceKind::PORT_WAIT, port, mask, count);
     return count;
 }
 
 uint32_t port_wait_while(uint16_t port, uint8_t mask, uint8_t from, uint32_t limit, uint8_t& seen)
 {
-    const uint32_t count
-        = wait_reads(port, limit, seen, [=](uint8_t value) { return (value & mask) != from; });
+    const uint32_t count = wait_reads(
+        port, mask, limit, seen, [=](uint8_t value) { return (value & mask) != from; });
     trace(TraceKind::PORT_WAIT, port, mask, count);
     return count;
 }
@@ -343,7 +377,7 @@ void disable_interrupts()
 {
     advance(PORT_COST_TICKS);
     core.interrupt_flag = false;
-    update_pending();
+    core_clock.interrupt_pending = false; // no line is taken with the flag clear
 }
 
 void enable_interrupts()
@@ -364,7 +398,7 @@ void interrupt(uint8_t n, Registers& r)
     advance(PORT_COST_TICKS);
     bool saved_flag = core.interrupt_flag;
     core.interrupt_flag = false;
-    update_pending();
+    core_clock.interrupt_pending = false; // no line is taken with the flag clear
     InterruptRoutine routine = core.vectors[n].routine;
     if (routine)
         routine(r);

@@ -43,15 +43,16 @@ void game_port_reset();
 uint8_t game_port_read(uint16_t port);
 uint64_t game_port_reads(); // since power-on
 void game_port_write(uint16_t port, uint8_t value);
-// The next one-shot end after now, or NEVER: until then the port reads as it did.
-uint64_t game_port_steady_until(uint16_t port);
+// The next end of a one-shot under `mask` after now, or NEVER: until then those bits read as
+// they did.
+uint64_t game_port_steady_until(uint16_t port, uint8_t mask);
 
 // ---- video gate array, CRT beam, video memory, renderer (video.cpp): 0x3D8, 0x3DA, 0x3DE, 0x3DF
 void video_reset();
 uint8_t video_read(uint16_t port);
 void video_write(uint16_t port, uint8_t value);
-// Right after a read of `port`: the first tick at which its answer may change.
-uint64_t video_steady_until(uint16_t port);
+// Right after a read of `port`: the first tick at which its bits under `mask` may change.
+uint64_t video_steady_until(uint16_t port, uint8_t mask);
 void video_frame_event(); // Event::FRAME fell due
 void video_watch_event(); // Event::VIDEO_WATCH fell due
 void video_set_mode(uint8_t mode); // BIOS mode set: clear memory, power-on palette, mode control

@@ -19,8 +19,20 @@ namespace {
         uint64_t start_tick = 0, end_tick = 0;
     };
 
+    // The whole ticks a one-shot runs for an axis at `ticks`: at least a tick (a one-shot
+    // always runs) and at most an hour (no overflow).
+    uint64_t one_shot_ticks(double ticks)
+    {
+        return uint64_t(
+            std::ceil(std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, ticks), 3600.0 * TIMER_HZ)));
+    }
+
     struct GamePortState {
         StylusMotion stylus;
+        // The one-shots' ticks where the stylus comes to rest, at the end of its motion: a
+        // stylus that does not move fires the same ones every time.
+        uint64_t rest_ticks_x = one_shot_ticks(GAME_PORT_REST_TICKS);
+        uint64_t rest_ticks_y = one_shot_ticks(GAME_PORT_REST_TICKS);
         // A one-shot reads 1 before its end. The clock moves in whole ticks, so the end of a
         // duration of d ticks is kept as the whole tick ceil(fire + d): the same reads.
         std::array<uint64_t, 2> axis_end_tick = { 0, 0 };
@@ -72,16 +84,16 @@ uint8_t game_port_read(uint16_t)
         | (t < game_port.axis_end_tick[1] ? 0x02 : 0));
 }
 
-uint64_t game_port_steady_until(uint16_t)
+uint64_t game_port_steady_until(uint16_t, uint8_t mask)
 {
     // The buttons change only while the program is parked, which ends any wait on the port.
     uint64_t t = clock_now();
     if (t >= game_port.last_end_tick)
         return NEVER;
-    uint64_t next = game_port.last_end_tick;
-    for (uint64_t end : game_port.axis_end_tick)
-        if (end > t)
-            next = std::min(next, end);
+    uint64_t next = NEVER;
+    for (size_t axis = 0; axis < game_port.axis_end_tick.size(); ++axis)
+        if ((mask & (1 << axis)) && game_port.axis_end_tick[axis] > t)
+            next = std::min(next, game_port.axis_end_tick[axis]);
     return next;
 }
 
@@ -89,11 +101,12 @@ void game_port_write(uint16_t, uint8_t)
 {
     ++game_port.fires;
     uint64_t t = clock_now();
-    // Limited to at least a tick (a one-shot always runs) and to an hour (no overflow).
-    double x = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_x_at(t)), 3600.0 * TIMER_HZ);
-    double y = std::min(std::max(GAME_PORT_MIN_AXIS_TICKS, stylus_y_at(t)), 3600.0 * TIMER_HZ);
-    game_port.axis_end_tick[0] = t + uint64_t(std::ceil(x));
-    game_port.axis_end_tick[1] = t + uint64_t(std::ceil(y));
+    // Where along() gives the motion's end: past its start, at or past its end.
+    const bool at_rest = t > game_port.stylus.start_tick && t >= game_port.stylus.end_tick;
+    game_port.axis_end_tick[0]
+        = t + (at_rest ? game_port.rest_ticks_x : one_shot_ticks(stylus_x_at(t)));
+    game_port.axis_end_tick[1]
+        = t + (at_rest ? game_port.rest_ticks_y : one_shot_ticks(stylus_y_at(t)));
     game_port.last_end_tick = std::max(game_port.axis_end_tick[0], game_port.axis_end_tick[1]);
     if (game_port.rest_fires_left > 0 && t >= game_port.stylus.end_tick
         && --game_port.rest_fires_left == 0)
@@ -103,6 +116,8 @@ void game_port_write(uint16_t, uint8_t)
 void game_port_set_stylus(double x_ticks, double y_ticks)
 {
     game_port.stylus = { .from_x = x_ticks, .from_y = y_ticks, .to_x = x_ticks, .to_y = y_ticks };
+    game_port.rest_ticks_x = one_shot_ticks(x_ticks);
+    game_port.rest_ticks_y = one_shot_ticks(y_ticks);
 }
 
 void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick, uint64_t end_tick)
@@ -114,6 +129,8 @@ void game_port_glide_stylus(double x_ticks, double y_ticks, uint64_t start_tick,
         .start_tick = start_tick,
         .end_tick = std::max(start_tick, end_tick) };
     game_port.stylus = m;
+    game_port.rest_ticks_x = one_shot_ticks(x_ticks);
+    game_port.rest_ticks_y = one_shot_ticks(y_ticks);
 }
 
 void game_port_set_button(int button, bool down)

@@ -302,7 +302,9 @@ constexpr uint8_t MODE_CONTROL_OF_MODE[11] = {
         chip.frame_start_tick += FRAME_TICKS;
     }
 
-    void end_passed_frames()
+    // Out of catch_up's way, so that the chip's port calls within a frame save no registers
+    // for it.
+    [[gnu::noinline]] void end_passed_frames()
     {
         uint64_t t = clock_now();
         while (t >= chip.frame_start_tick + FRAME_TICKS)
@@ -503,11 +505,22 @@ uint8_t video_read(uint16_t port)
     return 0xFF;
 }
 
-uint64_t video_steady_until(uint16_t port)
+uint64_t video_steady_until(uint16_t port, uint8_t mask)
 {
     // status() has just answered and knows until when its answer holds; the other ports
-    // read 0xFF. A frame's end is a deadline of its own, so no wait runs past it unseen.
-    return port == 0x3DA ? chip.status_until_tick : NEVER;
+    // read 0xFF. A wait on the retrace bit alone holds until the retrace starts or ends,
+    // whatever the blanking does line by line. A frame's end is a deadline of its own, so no
+    // wait runs past it unseen.
+    if (port != 0x3DA)
+        return NEVER;
+    if ((mask & 0x0F) != STATUS_RETRACE)
+        return chip.status_until_tick;
+    const uint64_t into = clock_now() - chip.frame_start_tick;
+    if (into < video_line_start_ticks(RETRACE_FIRST_LINE))
+        return chip.frame_start_tick + video_line_start_ticks(RETRACE_FIRST_LINE);
+    if (into < video_line_start_ticks(RETRACE_END_LINE))
+        return chip.frame_start_tick + video_line_start_ticks(RETRACE_END_LINE);
+    return chip.frame_start_tick + FRAME_TICKS;
 }
 
 void video_write(uint16_t port, uint8_t value)
