@@ -43,6 +43,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// How long the screen is watched for what a step should show: long enough for a machine
+// loaded with other work, since a wait that is met ends at once.
+constexpr auto WAIT_LIMIT = 20s;
+
 // A child process, killed if still running when it goes out of scope.
 struct Child {
     pid_t pid = -1;
@@ -462,7 +466,7 @@ protected:
     {
         Screenshot last;
         differ = 320 * 200;
-        const auto end = Clock::now() + 8s;
+        const auto end = Clock::now() + WAIT_LIMIT;
         while (Clock::now() < end && differ > tolerance) {
             if (std::optional<Screenshot> s = screenshot()) {
                 last = *s;
@@ -590,7 +594,7 @@ protected:
     template <typename Ready> Screenshot wait_until(const Ready& ready)
     {
         Screenshot last;
-        const auto end = Clock::now() + 8s;
+        const auto end = Clock::now() + WAIT_LIMIT;
         while (Clock::now() < end) {
             if (std::optional<Screenshot> s = screenshot()) {
                 last = *s;
@@ -1327,10 +1331,8 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
     const Screenshot shown_show_title = wait_for_picture(show_title, 0, differ);
     EXPECT_EQ(differ, 0) << "pixels of the show's title that differ";
 
-    // A click on the title, the mouse over two corners (the show learns the tablet from the
-    // stylus), then its menu.
+    // A click on the title, then its menu.
     run_steps({ { "mousemove " + at(300, 100), 200ms }, { "click 1", 300ms },
-        { "mousemove " + at(0, 0), 200ms }, { "mousemove " + at(319, 199), 200ms },
         { "mousemove " + at(300, 60), 200ms } });
     const Screenshot show_menu
         = wait_until([&](const Screenshot& shot) { return count(shot, 32, 0, 287, 7, RED) > 150; });
@@ -1455,18 +1457,29 @@ TEST_F(SuiteInWindowTest, FullScreenAndBackKeepThePictureWholeWithAndWithoutAWin
                 &shown } });
         }
         if (!manager) {
+            // The note comes when the window takes the key, no sooner than it was sent, and
+            // goes two seconds later: seen from here, between those two moments.
+            const auto sent = Clock::now();
             xdotool("key F12");
             std::string name;
-            for (int i = 0; i < 20 && name != "Pictavel - saved SHOT0001.PNG"; ++i) {
-                std::this_thread::sleep_for(50ms);
+            auto shown = sent;
+            for (int i = 0; i < 400 && name != "Pictavel - saved SHOT0001.PNG"; ++i) {
+                shown = Clock::now();
                 name = window_name(window_id);
             }
             EXPECT_EQ(name, "Pictavel - saved SHOT0001.PNG");
             EXPECT_TRUE(std::filesystem::exists(disk / "SHOT0001.PNG"));
-            std::this_thread::sleep_for(1'500ms);
-            EXPECT_NE(window_name(window_id), "Pictavel") << "still there after 1.5 s";
-            std::this_thread::sleep_for(1'000ms);
-            EXPECT_EQ(window_name(window_id), "Pictavel") << "gone after 2.5 s";
+            auto gone = shown;
+            for (int i = 0; i < 400 && name != "Pictavel"; ++i) {
+                std::this_thread::sleep_for(20ms);
+                gone = Clock::now();
+                name = window_name(window_id);
+            }
+            EXPECT_EQ(name, "Pictavel") << "the note is gone";
+            EXPECT_GE(std::chrono::duration<double>(gone - sent).count(), 1.9)
+                << "seconds from F12 to the title without its note";
+            EXPECT_LE(std::chrono::duration<double>(gone - shown).count(), 2.3)
+                << "seconds the note was seen";
         }
         ask_window_to_close();
         EXPECT_TRUE(suite.wait_for_exit(3s).has_value());
@@ -1874,6 +1887,153 @@ TEST_F(SuiteInWindowTest, TheWindowFitsTheScreenItOpensOn)
         const std::string said(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(said, c.said);
     }
+}
+
+// A picture of one colour, `colour` (1 to 15) everywhere, saved as `name` on `disk`.
+void one_colour_picture(const std::filesystem::path& disk, const std::string& name, int colour)
+{
+    PcPicture picture;
+    picture.page.fill(uint8_t(colour * 0x11));
+    const std::vector<uint8_t> bytes = pic_file_bytes(picture);
+    std::ofstream(disk / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Both programs as a person meets them in one window: the pointer stands where the mouse is
+// from its first move, in the paint program and in the show (which learns its calibration
+// from the readings); a show nobody touches keeps its times on the wall clock, the
+// instruction page about ten seconds and each picture of a display time of 3 about three;
+// and four short presses of the left button, a second apart, go on by four pictures.
+TEST_F(SuiteInWindowTest, BothProgramsFollowTheFirstMoveAndAShowKeepsItsTimes)
+{
+    constexpr int PICTURES = 5;
+    for (int i = 0; i < PICTURES; ++i)
+        one_colour_picture(disk, std::string(1, char('A' + i)) + ".PIC", i + 1);
+    // What the screen must show, from the same steps headless: each program's menu with the
+    // crosshair where one move put it (the show taught the tablet by two corners first).
+    host::HeadlessOptions options;
+    options.machine.disk_dir = disk.string();
+    options.machine.fallback_dir = std::string(PICTAVEL_SOURCE_DIR) + "/assets";
+    pc::Frame paint_title, paint_menu, show_title, show_menu;
+    {
+        host::HeadlessRunner headless(pictavel_entry, options);
+        headless.run_ms(1'000);
+        paint_title = headless.frame();
+        headless.move(300, 160);
+        headless.click();
+        headless.run_ms(500);
+        headless.move(200, 120);
+        headless.run_ms(500);
+        paint_menu = headless.frame();
+    }
+    {
+        host::HeadlessRunner headless(slidora_entry, options);
+        headless.run_ms(1'000);
+        show_title = headless.frame();
+        headless.move(300, 100);
+        headless.click();
+        headless.run_ms(300);
+        for (const auto& [x, y] : { std::pair { 0, 0 }, { 319, 199 }, { 100, 60 } }) {
+            headless.move(x, y);
+            headless.run_ms(300);
+        }
+        show_menu = headless.frame();
+    }
+    suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
+    ASSERT_TRUE(find_window());
+    int differ = 0;
+    wait_for_picture(paint_title, 0, differ);
+    ASSERT_EQ(differ, 0) << "the paint program's title";
+    click_the_title();
+    wait_until([&](const Screenshot& shot) { return seen(shot, 5, 10) == 0xAA5500u; });
+    xdotool("mousemove " + at(200, 120));
+    const Screenshot paint_followed = wait_for_picture(paint_menu, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the paint program's menu, crosshair and all, that differ";
+    xdotool("key i");
+    wait_until([&](const Screenshot& shot) { return seen(shot, 5, 10) != 0xAA5500u; });
+    xdotool("key p");
+    wait_for_picture(show_title, 0, differ);
+    ASSERT_EQ(differ, 0) << "the show's title";
+    xdotool("mousemove " + at(300, 100) + " click 1");
+    constexpr uint32_t RED = 0xAA0000;
+    wait_until([&](const Screenshot& shot) { return count(shot, 32, 0, 287, 7, RED) > 150; });
+    xdotool("mousemove " + at(100, 60));
+    const Screenshot show_followed = wait_for_picture(show_menu, 0, differ);
+    EXPECT_EQ(differ, 0) << "pixels of the show's menu, crosshair and all, that differ";
+
+    // A display time of 3 seconds, then Run, and hands off.
+    xdotool("key s");
+    std::this_thread::sleep_for(300ms);
+    xdotool("key 3 Escape");
+    std::this_thread::sleep_for(500ms);
+    xdotool("mousemove " + at(300, 195));
+    // Which picture the screen shows whole: 0 for A, ..., or -1.
+    const auto picture = [&](const Screenshot& shot) {
+        for (int i = 0; i < PICTURES; ++i) {
+            const uint32_t rgb = hardware_rgb(standard_palette[i + 1]);
+            bool all = true;
+            for (int y = 0; y < 200 && all; y += 9)
+                for (int x = 0; x < 320 && all; x += 9)
+                    all = seen(shot, x, y) == rgb;
+            if (all)
+                return i;
+        }
+        return -1;
+    };
+    // Screenshots, as fast as they come, until `p` of one; the moment it was taken.
+    const auto when = [&](const auto& p, std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            const auto taken = Clock::now();
+            if (std::optional<Screenshot> shot = screenshot(); shot && p(*shot))
+                return std::optional(taken);
+        }
+        return std::optional<Clock::time_point>();
+    };
+    xdotool("key r");
+    const auto page = when(
+        [&](const Screenshot& shot) {
+            // "To Stop Picture Show" at (80, 70), where the menu has nothing.
+            return 8 * 160 - count(shot, 80, 70, 239, 77, 0) > 100;
+        },
+        10s);
+    ASSERT_TRUE(page.has_value()) << "the instruction page";
+    const auto first = when([&](const Screenshot& shot) { return picture(shot) == 0; }, 15s);
+    ASSERT_TRUE(first.has_value()) << "the first picture";
+    const double page_s = std::chrono::duration<double>(*first - *page).count();
+    EXPECT_GE(page_s, 8.0);
+    EXPECT_LE(page_s, 11.0);
+    auto last = *first;
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto next = when([&](const Screenshot& shot) { return picture(shot) == i; }, 6s);
+        ASSERT_TRUE(next.has_value());
+        const double stayed_s = std::chrono::duration<double>(*next - last).count();
+        EXPECT_GE(stayed_s, 2.7);
+        EXPECT_LE(stayed_s, 3.3);
+        last = *next;
+    }
+    // Four presses of 80 ms, a second apart: one picture each.
+    int expected = 2;
+    for (int press = 0; press < 4; ++press) {
+        SCOPED_TRACE(press);
+        const auto pressed = Clock::now();
+        xdotool("mousedown 1");
+        std::this_thread::sleep_for(80ms);
+        xdotool("mouseup 1");
+        expected = (expected + 1) % PICTURES;
+        EXPECT_TRUE(when([&](const Screenshot& shot) { return picture(shot) == expected; }, 1s))
+            << "the next picture";
+        std::this_thread::sleep_until(pressed + 1s);
+        const std::optional<Screenshot> shot = screenshot();
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_EQ(picture(*shot), expected) << "and only that one";
+    }
+    keep_shots({ { "paint_followed", &paint_followed }, { "show_followed", &show_followed } });
+    xdotool("key Escape");
+    wait_until([&](const Screenshot& shot) { return count(shot, 32, 0, 287, 7, RED) > 150; });
+    ask_window_to_close();
+    EXPECT_TRUE(suite.wait_for_exit(5s).has_value());
 }
 
 } // namespace
