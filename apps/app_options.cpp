@@ -269,6 +269,9 @@ bool open_app_window(const AppDescription& app, const AppOptions& options)
     // program's crosshair, and when the first picture was shown.
     const char* log = std::getenv("PICTAVEL_LOG_LATENCY");
     window.log_latency = log && *log && std::strcmp(log, "0") != 0;
+    // PICTAVEL_LOG_PACE=1 says at each program's end how its clock kept to the wall clock.
+    const char* pace = std::getenv("PICTAVEL_LOG_PACE");
+    window.log_pace = pace && *pace && std::strcmp(pace, "0") != 0;
     window.on_close = [&app, disk = options.machine.disk_dir](const char* what) {
         ended_early = true;
         signal_at_close = host::end_signal();

@@ -7,7 +7,8 @@
 //   WINDOW the window's id (decimal or 0x hex); CX CY RX RY the ellipse in root coordinates;
 //   STEPS moves, each 1/120 of a turn, INTERVAL_MS apart (or at once after a slower answer).
 //   The first move goes to the ellipse's start: put the pointer there first.
-// Prints one line per move ("move N: 1.23 ms" or "move N: none"), then a summary line.
+// Prints one line per move ("move N: 1.23 ms" or "move N: none"), then a summary line with the
+// median, the 90th percentile and the worst.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -196,8 +197,11 @@ int main(int argc, char** argv)
     const double median = latencies.size() % 2
         ? latencies[latencies.size() / 2]
         : (latencies[latencies.size() / 2 - 1] + latencies[latencies.size() / 2]) / 2;
-    std::printf("latency: median %.2f ms, worst %.2f ms, %zu moves shown, %d without a change\n",
-        median, latencies.back(), latencies.size(), unanswered);
+    // The 90th percentile: the smallest latency that nine in ten moves do not exceed.
+    const double p90 = latencies[(latencies.size() * 9 + 9) / 10 - 1];
+    std::printf("latency: median %.2f ms, 90th percentile %.2f ms, worst %.2f ms, %zu moves "
+                "shown, %d without a change\n",
+        median, p90, latencies.back(), latencies.size(), unanswered);
     XCloseDisplay(p.display);
     return 0;
 }

@@ -74,7 +74,7 @@ probe_at() { # window cx cy
     "$probe" "$1" "$2" "$3" 180 216 "$moves" 16 > "$work/probe" || true
     tail -1 "$work/probe" > "$work/latency"
 }
-latency() { awk '{ gsub(",", ""); print $3, $6 }' "$work/latency"; } # median worst
+latency() { awk '{ gsub(",", ""); print $3, $10 }' "$work/latency"; } # median worst
 
 # ---- the suite -----------------------------------------------------------------------------
 mkdir "$work/disk"

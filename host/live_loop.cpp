@@ -43,7 +43,7 @@ void LiveLoop::begin(uint64_t now_us)
     idle_ = false;
     last_activity_us_ = now_us;
     last_present_us_ = 0;
-    pace_ = {};
+    pace_ = { .start_us = now_us, .start_tick = pc::now() };
     samples_.clear();
 }
 
@@ -90,6 +90,14 @@ void LiveLoop::keep_pace(uint64_t now_us)
         pace_.most_behind_ticks = std::max(pace_.most_behind_ticks, uint64_t(lag));
     else
         pace_.most_ahead_ticks = std::max(pace_.most_ahead_ticks, uint64_t(-lag));
+}
+
+void LiveLoop::resync(uint64_t now_us)
+{
+    if (lag_ticks(now_us) > 0) {
+        wall_base_us_ = now_us;
+        tick_base_ = pc::now();
+    }
 }
 
 // How far the machine may run now (at most MAX_SLICE_TICKS at once).

@@ -67,9 +67,10 @@ constexpr uint64_t SETTLE_FIRES_AFTER_MOVE = 10;
 constexpr uint64_t SETTLE_MAX_TICKS = pc::FRAME_TICKS;
 constexpr uint64_t QUEUE_SLICE_TICKS = pc::TIMER_HZ / 1'000; // slices while input waits
 constexpr uint64_t IDLE_AHEAD_TICKS = 8 * pc::FRAME_TICKS;
-// Two milliseconds short of two frames, so that a wake a little late (a frontend's timer
-// counts whole milliseconds) still finds the machine no more than two frames behind.
-constexpr uint64_t IDLE_BEHIND_TICKS = 2 * pc::FRAME_TICKS - 2 * pc::TIMER_HZ / 1'000;
+// A frame and a half, so that a wake late by a few milliseconds (a frontend's timer counts
+// whole ones, and a busy system wakes no sleeper at once) still finds the machine no more
+// than two frames behind.
+constexpr uint64_t IDLE_BEHIND_TICKS = 3 * pc::FRAME_TICKS / 2;
 // Far enough for the first move after an idle slice to settle at once.
 constexpr uint64_t MAX_AHEAD_TICKS = IDLE_AHEAD_TICKS + GLIDE_MAX_TICKS + SETTLE_MAX_TICKS;
 constexpr uint64_t MAX_SLICE_TICKS = IDLE_AHEAD_TICKS + IDLE_BEHIND_TICKS;
@@ -104,6 +105,7 @@ struct LiveStep {
 // How well the machine kept to the wall clock since begin(), in machine ticks, measured at
 // every step before it runs anything.
 struct LivePace {
+    uint64_t start_us = 0, start_tick = 0; // the wall time and the machine's at begin()
     uint64_t most_behind_ticks = 0; // the wall clock ahead of the machine, at most
     uint64_t most_ahead_ticks = 0; // the machine ahead of the wall clock, at most
     uint64_t stalls = 0; // times the machine carried on from the present after a stall
@@ -121,6 +123,9 @@ public:
     void push(const InputEvent& e);
     // Runs what is due at `now_us` and says what to do next (see above).
     LiveStep step(uint64_t now_us);
+    // The frontend was away on purpose until `now_us` (opening the sound device while the
+    // title shows): the machine carries on from then instead of making up the time.
+    void resync(uint64_t now_us);
 
     // The screen as the program shows it, kept up to date at each present: beam lines 0 to
     // 199 carry the picture, all of them their border (pc::Frame).

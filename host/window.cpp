@@ -246,8 +246,10 @@ namespace {
             w.latency.first_present_logged = true;
         }
         resolve_latency();
-        if (!w.sound.tried)
+        if (!w.sound.tried) {
             open_audio();
+            w.loop.resync(us_now());
+        }
     }
 
     // Runs `f` with stderr sent to /dev/null: the libraries under SDL (sound servers, X and
@@ -832,6 +834,26 @@ bool window_open(const WindowOptions& options, std::string& error)
     return true;
 }
 
+namespace {
+
+    // The pace log: how the machine's clock kept to the wall clock in the session that ends.
+    void log_pace()
+    {
+        const LivePace& pace = state->loop.pace();
+        const double wall_s = double(us_now() - pace.start_us) / 1e6;
+        const double machine_s = double(pc::now() - pace.start_tick) / pc::TIMER_HZ;
+        const double frame = double(pc::FRAME_TICKS);
+        std::fprintf(stderr,
+            "pace: %.3f s of wall time, the machine's %.3f s (%+.3f %%), at most %.2f frames "
+            "behind and %.2f ahead, %llu stalls, %llu slices\n",
+            wall_s, machine_s, wall_s > 0 ? 100 * (machine_s - wall_s) / wall_s : 0.0,
+            double(pace.most_behind_ticks) / frame, double(pace.most_ahead_ticks) / frame,
+            static_cast<unsigned long long>(pace.stalls),
+            static_cast<unsigned long long>(pace.slices));
+    }
+
+} // namespace
+
 SessionState window_run_session()
 {
     if (!state || state->closed) {
@@ -852,6 +874,8 @@ SessionState window_run_session()
                         ? (std::string("ended by ") + end_signal_name(signal)).c_str()
                         : "the window was closed");
             }
+            if (w.options.log_pace)
+                log_pace();
             session_end();
             return SessionState::ENDED;
         }
@@ -862,8 +886,11 @@ SessionState window_run_session()
                 note_in_title(note);
         queue_audio(w.loop.samples());
         show(step.present);
-        if (step.state != SessionState::RUNNING)
+        if (step.state != SessionState::RUNNING) {
+            if (w.options.log_pace)
+                log_pace();
             return step.state;
+        }
         events = wait_for_event(step.wake_us);
     }
 }

@@ -27,6 +27,8 @@ struct WindowOptions {
     // Where the running program's pointer stands, for the latency log (optional).
     void (*program_pointer)(int& x, int& y) = nullptr;
     bool log_latency = false; // writes each mouse move's event-to-present time to stderr
+    bool log_pace
+        = false; // writes how the machine's clock kept to the wall clock, a line a session
     // Called when the session ends early, before it is ended: the user closed the window
     // (it is hidden first), an end signal came (host/end_signals.h) or the display was
     // lost. `what_happened` says which, as a phrase: "the window was closed", "ended by
