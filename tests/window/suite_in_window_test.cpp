@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -513,12 +514,31 @@ protected:
     // Once the title is up: a click on it, the menu, Space, and the stroke of drag_stroke.
     void click_the_title_and_draw_a_stroke()
     {
-        std::this_thread::sleep_for(1'000ms);
+        wait_until([&](const Screenshot& s) { return lit(s) > 1'000; }); // the title is up
         click_the_title();
-        std::this_thread::sleep_for(1'000ms);
+        wait_until(paint_menu_shown);
         xdotool("key space");
-        std::this_thread::sleep_for(500ms);
+        wait_until([&](const Screenshot& s) { return !paint_menu_shown(s); });
         drag_stroke();
+    }
+    // The paint program's main menu: its grid's line in the menu's colour 3.
+    const std::function<bool(const Screenshot&)> paint_menu_shown
+        = [this](const Screenshot& s) { return seen(s, 5, 10) == 0xAA5500u; };
+    // Screenshots until two in a row, 100 ms apart, are alike: the screen at rest.
+    Screenshot settled()
+    {
+        Screenshot last;
+        const auto end = Clock::now() + WAIT_LIMIT;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            std::optional<Screenshot> s = screenshot();
+            if (!s)
+                continue;
+            if (s->rgb == last.rgb)
+                return *s;
+            last = *s;
+        }
+        return last;
     }
 
     // A stroke as click_the_title_and_draw_a_stroke draws it, then the crosshair left on
@@ -677,32 +697,35 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
 
     // Space: picture mode with Draw on a blank picture; a drag draws a stroke.
     xdotool("key space");
-    std::this_thread::sleep_for(500ms);
+    wait_until([&](const Screenshot& s) { return !paint_menu_shown(s); });
     drag_stroke();
     xdotool("mousemove " + at(60, 170)); // the crosshair out of the stroke's way
-    std::this_thread::sleep_for(500ms);
-    std::optional<Screenshot> drawn = screenshot();
-    ASSERT_TRUE(drawn.has_value());
-    int on_stroke = 0, elsewhere = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            if (seen(*drawn, x, y) == 0)
-                continue;
-            // Distance from the segment (100, 100) to (200, 150), which is y = 50 + x / 2.
-            const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
-            (near ? on_stroke : elsewhere) += 1;
-        }
+    // The lit pixels on the stroke and elsewhere.
+    const auto stroke = [&](const Screenshot& shot) {
+        int on_stroke = 0, elsewhere = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (seen(shot, x, y) == 0)
+                    continue;
+                // Distance from the segment (100, 100) to (200, 150), which is y = 50 + x / 2.
+                const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
+                (near ? on_stroke : elsewhere) += 1;
+            }
+        return std::pair { on_stroke, elsewhere };
+    };
+    const Screenshot drawn = wait_until([&](const Screenshot& shot) {
+        const auto [on_stroke, elsewhere] = stroke(shot);
+        return on_stroke >= 90 && elsewhere <= 30;
+    });
+    const auto [on_stroke, elsewhere] = stroke(drawn);
     EXPECT_GE(on_stroke, 90) << "the stroke, a pixel or more per column";
     EXPECT_LE(elsewhere, 30) << "nothing but the crosshair besides it";
 
     // Space back to the menu, then I and D: the Exit screen's way to DOS.
     xdotool("key space");
-    std::this_thread::sleep_for(700ms);
-    std::optional<Screenshot> back = screenshot();
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(seen(*back, 5, 10), 0xAA5500u) << "the menu is back";
+    EXPECT_TRUE(paint_menu_shown(wait_until(paint_menu_shown))) << "the menu is back";
     xdotool("key I");
-    std::this_thread::sleep_for(700ms);
+    wait_until([&](const Screenshot& s) { return !paint_menu_shown(s); });
     xdotool("key D");
     const std::optional<int> code = suite.wait_for_exit(10s);
     ASSERT_TRUE(code.has_value()) << "the launcher did not end";
@@ -904,15 +927,10 @@ TEST_F(SuiteInWindowTest, AResizedWindowKeepsASharpPictureAndTheMouseBesideItIsA
 
     // The title, then the right button (tablet button 1) on the menu: picture mode, blank.
     xdotool("mousemove --window " + window_id + " 500 250 click 1");
-    std::this_thread::sleep_for(1'000ms);
-    std::optional<Screenshot> s = screenshot();
-    ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(seen(*s, 5, 10), 0xAA5500u) << "the menu";
+    EXPECT_TRUE(paint_menu_shown(wait_until(paint_menu_shown))) << "the menu";
     xdotool("click 3");
-    std::this_thread::sleep_for(700ms);
-    s = screenshot();
-    ASSERT_TRUE(s.has_value());
-    EXPECT_LE(lit(*s), 30) << "a blank picture with the crosshair";
+    const Screenshot blank = wait_until([&](const Screenshot& s) { return lit(s) <= 30; });
+    EXPECT_LE(lit(blank), 30) << "a blank picture with the crosshair";
 
     // A drag that starts on the bar left of the picture starts at the picture's left edge,
     // on the row beside the mouse (window y 250 is picture row 100).
@@ -927,25 +945,23 @@ TEST_F(SuiteInWindowTest, AResizedWindowKeepsASharpPictureAndTheMouseBesideItIsA
     std::this_thread::sleep_for(200ms);
     xdotool("mouseup 1");
     xdotool("mousemove --window " + window_id + " 700 450"); // the crosshair out of the way
-    std::this_thread::sleep_for(500ms);
-    s = screenshot();
-    ASSERT_TRUE(s.has_value());
-    int columns = 0;
-    for (int x = 0; x <= 150; ++x) {
-        bool on = false;
-        for (int y = 98; y <= 102; ++y)
-            on = on || seen(*s, x, y) != 0;
-        columns += on;
-    }
-    EXPECT_GE(columns, 145) << "the stroke along row 100 from column 0";
-    EXPECT_NE(seen(*s, 0, 100) | seen(*s, 0, 99) | seen(*s, 0, 101), 0u) << "at the very edge";
+    const auto columns = [&](const Screenshot& shot) {
+        int n = 0;
+        for (int x = 0; x <= 150; ++x) {
+            bool on = false;
+            for (int y = 98; y <= 102; ++y)
+                on = on || seen(shot, x, y) != 0;
+            n += on;
+        }
+        return n;
+    };
+    const Screenshot s = wait_until([&](const Screenshot& shot) { return columns(shot) >= 145; });
+    EXPECT_GE(columns(s), 145) << "the stroke along row 100 from column 0";
+    EXPECT_NE(seen(s, 0, 100) | seen(s, 0, 99) | seen(s, 0, 101), 0u) << "at the very edge";
 
     // The right button again: the menu is back. Closing the window ends the launcher at once.
     xdotool("click 3");
-    std::this_thread::sleep_for(700ms);
-    s = screenshot();
-    ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(seen(*s, 5, 10), 0xAA5500u) << "the menu is back";
+    EXPECT_TRUE(paint_menu_shown(wait_until(paint_menu_shown))) << "the menu is back";
     ask_window_to_close();
     const std::optional<int> code = suite.wait_for_exit(3s);
     ASSERT_TRUE(code.has_value()) << "the launcher went on after its window was closed";
@@ -1021,19 +1037,22 @@ TEST_F(SuiteInWindowTest, BlueForColourZeroFramesThePictureUnlessTheBorderIsLeft
             xdotool(step);
             std::this_thread::sleep_for(step.rfind("key", 0) == 0 ? 800ms : 300ms);
         }
-        std::optional<Screenshot> s = screenshot();
-        ASSERT_TRUE(s.has_value());
         int frame_blue = 0, frame_other = 0, picture_blue = 0;
-        for (int y = 0; y < window_h; ++y)
-            for (int x = 0; x < window_w; ++x) {
-                const bool picture
-                    = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
-                const bool blue = s->at(window_x + x, window_y + y) == 0x0000AAu;
-                if (picture)
-                    picture_blue += blue;
-                else
-                    (blue ? frame_blue : frame_other) += 1;
-            }
+        const auto count_blue = [&](const Screenshot& shot) {
+            frame_blue = frame_other = picture_blue = 0;
+            for (int y = 0; y < window_h; ++y)
+                for (int x = 0; x < window_w; ++x) {
+                    const bool picture
+                        = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+                    const bool blue = shot.at(window_x + x, window_y + y) == 0x0000AAu;
+                    if (picture)
+                        picture_blue += blue;
+                    else
+                        (blue ? frame_blue : frame_other) += 1;
+                }
+            return picture_blue >= rect.w * rect.h - 1'000 && frame_other == 0;
+        };
+        count_blue(wait_until(count_blue));
         EXPECT_GE(picture_blue, rect.w * rect.h - 1'000)
             << "the blank picture, blue, and the crosshair";
         EXPECT_EQ(frame_other, 0);
@@ -1341,8 +1360,10 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
 
     // A display time of 2 seconds, Run, Space past the instruction page: both pictures.
     run_steps(
-        { { "key s", 600ms }, { "key 2", 600ms }, { "key Escape", 600ms }, { "key r", 600ms } });
-    const Screenshot instructions = *screenshot();
+        { { "key s", 600ms }, { "key 2", 600ms }, { "key Escape", 600ms }, { "key r", 0ms } });
+    // "To Stop Picture Show" at (80, 70), where the menu has nothing.
+    const Screenshot instructions = wait_until(
+        [&](const Screenshot& shot) { return 8 * 160 - count(shot, 80, 70, 239, 77, 0) > 100; });
     xdotool("key space");
     // ONE: the first line and not the second; TWO: both. A stroke drawn by hand through the
     // tablet wavers by a pixel or two about the straight line: a point counts as lit when the
@@ -1370,11 +1391,14 @@ TEST_F(SuiteInWindowTest, TwoPicturesPaintedThenShownAndBackToPaintThenDos)
     EXPECT_GE(line_lit(two, lines[1].second), 15) << "TWO shown";
 
     // Esc: the show's menu; Esc again and V: the paint program's title.
-    run_steps({ { "key Escape", 1'000ms } });
-    const Screenshot back = *screenshot();
-    EXPECT_GT(count(back, 32, 0, 287, 7, RED), 150) << "the show's menu again";
-    run_steps({ { "key Escape", 800ms } });
-    const Screenshot show_exit = *screenshot();
+    const auto show_menu_shown
+        = [&](const Screenshot& shot) { return count(shot, 32, 0, 287, 7, RED) > 150; };
+    xdotool("key Escape");
+    const Screenshot back = wait_until(show_menu_shown);
+    EXPECT_TRUE(show_menu_shown(back)) << "the show's menu again";
+    xdotool("key Escape");
+    const Screenshot show_exit
+        = wait_until([&](const Screenshot& shot) { return !show_menu_shown(shot); });
     xdotool("key v");
     const Screenshot paint_again = wait_for_picture(paint_title, 0, differ);
     EXPECT_EQ(differ, 0) << "pixels of the paint program's title that differ";
@@ -1669,10 +1693,7 @@ TEST_F(SuiteInWindowTest, TwoStrokesThenUndoUndoRedoShowTheFirstNoneAndTheFirst)
     // the same pixels in all of them.
     const auto rest_and_look = [&] {
         xdotool("mousemove " + at(300, 190));
-        std::this_thread::sleep_for(700ms);
-        std::optional<Screenshot> s = screenshot();
-        EXPECT_TRUE(s.has_value());
-        return s.value_or(Screenshot {});
+        return settled();
     };
     const Screenshot none = rest_and_look();
     drag(40, 40, 200, 100);
