@@ -1,14 +1,13 @@
 // The picture saved when the window's session ends early: the program brought back to a
 // menu by its own means, then picture_copy written with the system's codec under a new
-// name, in the disk folder or the first place after it that takes it.
+// name, in the disk folder or the first place after it that takes it; and the same writing
+// for a picture that the browser's page keeps.
 #include "apps/recovery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include "apps/desktop_folders.h"
 #include "apps/picture_convert.h"
 #include "apps/picture_folder.h"
 #include "core/paint/paint_main.h"
@@ -16,7 +15,6 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
-#include "host/exit_codes.h"
 #include "host/session.h"
 #include "input/tablet.h"
 #include "machine/machine.h"
@@ -48,50 +46,66 @@ void bring_to_a_menu()
     }
 }
 
+// Whether the run's own recovered picture lies in `place` and holds what the run wrote there:
+// a file the user saved over, or took away, is the run's own no longer.
+bool still_own(const OwnRecovery* own, const std::string& place)
+{
+    if (own == nullptr || own->path.empty()
+        || !same_folder(std::filesystem::path(own->path).parent_path().string(), place))
+        return false;
+    std::vector<uint8_t> there;
+    std::string error;
+    return read_whole_file(own->path, own->bytes.size(), there, error) && there == own->bytes;
+}
+
 } // namespace
 
-Recovery recover_picture(const std::string& disk_dir, const std::vector<std::string>& elsewhere)
+Recovery keep_recovered_picture(const PcPicture& picture, const PicFileState& kept,
+    const std::vector<std::string>& places, OwnRecovery* own)
 {
     Recovery result;
-    // The main menu packs its grid the first time it is drawn: before that the title is up.
-    // A program that has ended (Exit, then DOS) left its picture on purpose.
-    if (running_program != &PAINT_PROGRAM || video.menu_copy_end == 0 || !running())
-        return result;
-    bring_to_a_menu();
-    PcPicture picture;
-    std::memcpy(picture.page.data(), picture_copy(), PAGE_BYTES);
-    picture.palette = raster.picture_palette;
     if (picture_is_blank(picture)) {
         result.kind = Recovery::BLANK;
         return result;
     }
-    const std::vector<uint8_t> file = pic_file_bytes(picture, pic_file);
-    std::vector<std::string> places { disk_dir };
-    for (const std::string& place : elsewhere)
-        if (std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(place);
+    const std::vector<uint8_t> file = pic_file_bytes(picture, kept);
     std::string reasons;
     for (const std::string& place : places) {
-        result.elsewhere = place != disk_dir;
+        result.elsewhere = place != places.front();
         std::error_code ec;
         if (result.elsewhere)
             std::filesystem::create_directories(place, ec);
         result.path = folder_file_holding(place, file);
         if (!result.path.empty()) {
-            result.kind = Recovery::ALREADY_SAVED;
+            // The run's own file holding it is the picture recovered, not one the user saved.
+            const bool own_file = own != nullptr && !own->path.empty() && own->bytes == file
+                && std::filesystem::equivalent(own->path, result.path, ec);
+            result.kind = own_file ? Recovery::SAVED : Recovery::ALREADY_SAVED;
             return result;
         }
-        // The first RECOVRnn.PIC no file has, whatever its case, claimed whole and never over
-        // a file, not even one that appears meanwhile.
-        const pc::NumberedPart part { "PIC", file };
         std::string error;
-        if (const unsigned n
-            = pc::write_numbered_files(place, RECOVERY_PREFIX, 2, { &part, 1 }, 1, error)) {
-            result.kind = Recovery::SAVED;
-            result.path
-                = (std::filesystem::path(place) / pc::numbered_name(RECOVERY_PREFIX, 2, n, "PIC"))
-                      .string();
-            return result;
+        if (still_own(own, place)) {
+            // The newer picture in place of the run's own, whole or not at all.
+            if (pc::write_file_whole(own->path, file, error)) {
+                own->bytes = file;
+                result.kind = Recovery::SAVED;
+                result.path = own->path;
+                return result;
+            }
+        } else {
+            // The first RECOVRnn.PIC no file has, whatever its case, claimed whole and never
+            // over a file, not even one that appears meanwhile.
+            const pc::NumberedPart part { "PIC", file };
+            if (const unsigned n
+                = pc::write_numbered_files(place, RECOVERY_PREFIX, 2, { &part, 1 }, 1, error)) {
+                result.kind = Recovery::SAVED;
+                result.path = (std::filesystem::path(place)
+                    / pc::numbered_name(RECOVERY_PREFIX, 2, n, "PIC"))
+                                  .string();
+                if (own != nullptr)
+                    *own = { result.path, file };
+                return result;
+            }
         }
         if (result.error.empty())
             result.error = error;
@@ -104,30 +118,19 @@ Recovery recover_picture(const std::string& disk_dir, const std::vector<std::str
     return result;
 }
 
-int save_picture_on_close(
-    const char* program_name, const std::string& disk_dir, const char* what_happened)
+Recovery recover_picture(const std::string& disk_dir, const std::vector<std::string>& elsewhere)
 {
-    const Recovery r = recover_picture(disk_dir, recovery_places_elsewhere());
-    const std::string happened = std::string(what_happened) + " with a picture on the easel";
-    const char* name = program_name;
-    const char* said = happened.c_str();
-    switch (r.kind) {
-    case Recovery::SAVED:
-    case Recovery::ALREADY_SAVED: {
-        const char* how = r.kind == Recovery::SAVED ? ": it is saved as" : ", saved already as";
-        if (r.elsewhere)
-            std::fprintf(stderr, "%s: %s; it could not be saved in the disk folder (%s)%s %s\n",
-                name, said, r.error.c_str(), how, r.path.c_str());
-        else
-            std::fprintf(stderr, "%s: %s%s %s\n", name, said, how, r.path.c_str());
-        break;
-    }
-    case Recovery::FAILED:
-        std::fprintf(
-            stderr, "%s: %s, and it could not be saved: %s\n", name, said, r.error.c_str());
-        break;
-    default:
-        break;
-    }
-    return r.kept_where_asked() ? -1 : host::EXIT_PICTURE_ELSEWHERE;
+    // The main menu packs its grid the first time it is drawn: before that the title is up.
+    // A program that has ended (Exit, then DOS) left its picture on purpose.
+    if (running_program != &PAINT_PROGRAM || video.menu_copy_end == 0 || !running())
+        return {};
+    bring_to_a_menu();
+    PcPicture picture;
+    std::memcpy(picture.page.data(), picture_copy(), PAGE_BYTES);
+    picture.palette = raster.picture_palette;
+    std::vector<std::string> places { disk_dir };
+    for (const std::string& place : elsewhere)
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    return keep_recovered_picture(picture, pic_file, places);
 }

@@ -2,11 +2,17 @@
 // picture on the easel (the user closed the window, a signal asked the program to end, the
 // display was lost), the picture is written into the disk folder as RECOVRnn.PIC, the file
 // Save Picture would have written, before the program is ended; where the disk folder
-// cannot take it, into a place of the user's own.
+// cannot take it, into a place of the user's own. The browser's page keeps the picture the
+// same way whenever it is hidden or left, while the program goes on (web/web_recovery.cpp).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "apps/picture_convert.h"
+#include "picfile/pic_codec.h"
 
 struct Recovery {
     enum Kind {
@@ -45,6 +51,23 @@ constexpr const char* RECOVERY_PREFIX = "RECOVR";
 // it.
 Recovery recover_picture(
     const std::string& disk_dir, const std::vector<std::string>& elsewhere = {});
+
+// The recovered picture a run wrote, for keep_recovered_picture: a newer picture takes its
+// place as long as the file still holds what was written (the user has not saved over it),
+// so that a run that keeps its picture again and again leaves one file.
+struct OwnRecovery {
+    std::string path; // empty: none written yet
+    std::vector<uint8_t> bytes;
+};
+
+// How the picture is kept, for recover_picture and the browser's page: a blank picture is
+// not; one that a .PIC file of a place holds already (under a name DOS can give, any case)
+// is not written again (SAVED when that file is `own`'s, ALREADY_SAVED otherwise); else, in the
+// first of `places` that takes it, `own`'s file where it is still the run's own and in that place,
+// or the first RECOVRnn.PIC no file has (case aside), whole and never over a file, not even one
+// that appears meanwhile. `kept` gives the text block and header bytes that Save would carry over.
+Recovery keep_recovered_picture(const PcPicture& picture, const PicFileState& kept,
+    const std::vector<std::string>& places, OwnRecovery* own = nullptr);
 
 // recover_picture for the end of a window's session, into the disk folder or else the
 // places of recovery_places_elsewhere, telling the user on stderr what became of the

@@ -15,6 +15,7 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "display/video.h"
+#include "host/session.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
 #include "input/tablet.h"
@@ -30,15 +31,8 @@ namespace {
 
     constexpr uint8_t SPACE_SCAN = 0x39;
 
-    // What a change changes, and an undo puts back.
-    struct EaselPicture {
-        std::array<uint8_t, RAW_BODY_BYTES> page {}; // laid out like video memory
-        Palette palette {};
-        std::array<uint8_t, TEXT_BLOCK_MAX_BYTES> text_block {};
-        std::array<uint8_t, 2> reserved_end {}; // header bytes 36 and 37
-    };
-
-    enum class RequestKind : uint8_t { UNDO, REDO, OPEN };
+    // KEEP: a turn, for easel_picture_now.
+    enum class RequestKind : uint8_t { UNDO, REDO, OPEN, KEEP };
     struct Request {
         RequestKind kind = RequestKind::UNDO;
         std::vector<uint8_t> file; // OPEN: the .PIC file
@@ -51,6 +45,7 @@ namespace {
         size_t current = 0; // the step the easel shows, while the history is not empty
         std::deque<Request> requests; // oldest first
         bool at_rest = false; // the program waits between changes
+        bool kept = false; // a KEEP turn has come
         std::string note;
     };
     Easel easel;
@@ -176,6 +171,10 @@ namespace {
             case RequestKind::OPEN:
                 open(r, h);
                 break;
+            case RequestKind::KEEP:
+                // The picture as it stands is the step the history stands on now.
+                easel.kept = true;
+                break;
             }
         }
         if (reason == TURN_WAIT_ENDS)
@@ -239,6 +238,36 @@ std::string easel_take_note()
     std::string note;
     note.swap(easel.note);
     return note;
+}
+
+bool easel_picture_now(EaselPicture& out)
+{
+    // The main menu packs its grid the first time it is drawn: before that the title is up.
+    if (!painting() || video.menu_copy_end == 0 || session_state() != SessionState::RUNNING)
+        return false;
+    if (easel.at_rest) {
+        easel.kept = false;
+        easel.requests.push_back({ .kind = RequestKind::KEEP });
+        const uint64_t slice = pc::TIMER_HZ / 1'000;
+        const uint64_t end = pc::now() + uint64_t(PICTURE_TURN_MS * pc::TIMER_HZ / 1'000);
+        while (!easel.kept && pc::now() < end
+            && session_run_until(pc::now() + slice) == SessionState::RUNNING) { }
+        if (easel.kept) {
+            out = easel.history[easel.current];
+            return true;
+        }
+        // The program left its rest by itself meanwhile: the request waits for the next.
+        if (session_state() != SessionState::RUNNING)
+            return false;
+    }
+    if (program.menu_shown) {
+        take(out, Home::COPY);
+        return true;
+    }
+    if (easel.history.empty())
+        return false;
+    out = easel.history[easel.current];
+    return true;
 }
 
 int easel_undo_steps() { return easel.history.empty() ? 0 : int(easel.current); }

@@ -6,14 +6,26 @@
 // it the undo keys in their turn among the user's input, while the program is parked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "display/raster.h"
+#include "picfile/pic_codec.h"
 
 namespace host {
 
 // Changes that can be undone; the oldest go first.
 constexpr int UNDO_STEPS = 50;
+
+// What a change changes, and an undo puts back: what the next save would write.
+struct EaselPicture {
+    std::array<uint8_t, RAW_BODY_BYTES> page {}; // laid out like video memory
+    Palette palette {};
+    std::array<uint8_t, TEXT_BLOCK_MAX_BYTES> text_block {};
+    std::array<uint8_t, 2> reserved_end {}; // header bytes 36 and 37
+};
 
 // Gives the paint program the easel's routines as its desktop hook, with an empty history and
 // nothing asked: before a paint program's session starts, and again whenever the paint
@@ -42,6 +54,18 @@ void easel_open(std::vector<uint8_t> file, std::string note);
 // an opened picture's note, the last of them; empty when nothing was done (an undo key with
 // nothing to undo says nothing).
 std::string easel_take_note();
+
+// The picture on the easel as it stands, for a frontend that keeps a copy of it while the
+// program goes on (the browser's page, when it is hidden or left); called while the program
+// is parked, and nothing the user sees or does changes. Where the program waits between
+// changes it is let run on for a moment, until its next poll takes a turn in which the
+// picture is whole and nothing is drawn over it (a few milliseconds of virtual time, no
+// more than PICTURE_TURN_MS). On a menu or dialog it is the picture under it. While a change
+// is under way (a stroke with the button down, a shape half placed, a typing run, a fill) it
+// is the picture before that change: the picture of every change completed. False when
+// there is no picture: not the paint program, its title still up, or it has ended.
+constexpr double PICTURE_TURN_MS = 50;
+bool easel_picture_now(EaselPicture& out);
 
 // How many changes can be undone and redone now, for tests.
 int easel_undo_steps();

@@ -171,6 +171,10 @@ int InputQueue::deliver()
             since_tick_ = pc::now();
             since_fires_ = pc::game_port_fires();
             break;
+        case InputKind::UNDO_BUTTON:
+            if (undo_key != nullptr)
+                undo_key(e.redo);
+            break;
         case InputKind::UNDO_KEY:
             if (undo_key != nullptr && undo_key(e.redo))
                 break;

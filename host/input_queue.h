@@ -11,8 +11,9 @@
 namespace host {
 
 // UNDO_KEY: Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z, for the queue's undo_key; a key where that does
-// not take it.
-enum class InputKind : uint8_t { MOVE, BUTTON, KEY, UNDO_KEY };
+// not take it. UNDO_BUTTON: an Undo or Redo button beside the screen, for undo_key too, and
+// nothing where that does not take it.
+enum class InputKind : uint8_t { MOVE, BUTTON, KEY, UNDO_KEY, UNDO_BUTTON };
 
 struct InputEvent {
     InputKind kind = InputKind::MOVE;
@@ -21,7 +22,7 @@ struct InputEvent {
     int button = 0; // BUTTON: tablet button 0 or 1 ...
     bool down = false; // ... and its new state
     PcKey key; // KEY, and UNDO_KEY's key
-    bool redo = false; // UNDO_KEY: Ctrl+Y or Ctrl+Shift+Z
+    bool redo = false; // UNDO_KEY: Ctrl+Y or Ctrl+Shift+Z; UNDO_BUTTON: Redo
 };
 
 // How long the machine holds on before the next event, in its own time:
@@ -82,8 +83,8 @@ public:
     void sweep_tablet();
     bool sweeping() const { return sweep_ != Sweep::NONE; }
 
-    // Given UNDO_KEY events in their turn (host/easel.h): true when taken. Null, or false:
-    // the event goes to the machine as its key.
+    // Given UNDO_KEY and UNDO_BUTTON events in their turn (host/easel.h): true when taken.
+    // Null, or false: an UNDO_KEY goes to the machine as its key, an UNDO_BUTTON nowhere.
     bool (*undo_key)(bool redo) = nullptr;
 
 private:

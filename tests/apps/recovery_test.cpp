@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "apps/picture_convert.h"
 #include "apps/recovery.h"
@@ -301,4 +302,60 @@ TEST_F(RecoveryTest, APictureTheDiskFolderCannotTakeGoesToTheFirstPlaceThatTakes
     EXPECT_TRUE(names_in(state).empty());
     EXPECT_EQ(names_in(other), (std::vector<std::string> { "a file", "state" }));
     std::filesystem::remove_all(other);
+}
+
+// A run that keeps its picture again and again (the browser's page, hidden and shown): its own
+// file takes each newer picture, as long as it holds what the run wrote; a file the user
+// saved over or took away is not its own, and a picture a file holds already is not written.
+TEST_F(RecoveryTest, ARunsOwnFileTakesItsNewerPicturesAndNoOtherFileIsReplaced)
+{
+    const auto picture_with = [](int colour) {
+        PcPicture p;
+        for (int x = 10; x < 300; ++x)
+            set_picture_index(p, x, 100, colour);
+        return p;
+    };
+    const auto write = [](const std::filesystem::path& path, const PcPicture& p) {
+        const Bytes bytes = pic_file_bytes(p);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const std::string own_path = (disk / "RECOVR01.PIC").string();
+    OwnRecovery own;
+    struct Step {
+        const char* what;
+        std::function<void()> before; // what the user did meanwhile
+        int colour;
+        Recovery::Kind kind;
+        const char* path; // the file that holds the picture afterwards
+        std::vector<std::string> files;
+    };
+    const std::vector<Step> steps = {
+        { "the first", [] {}, 1, Recovery::SAVED, "RECOVR01.PIC", { "RECOVR01.PIC" } },
+        { "a newer one", [] {}, 2, Recovery::SAVED, "RECOVR01.PIC", { "RECOVR01.PIC" } },
+        { "the same again", [] {}, 2, Recovery::SAVED, "RECOVR01.PIC", { "RECOVR01.PIC" } },
+        { "saved by the user", [&] { write(disk / "MINE.PIC", picture_with(3)); }, 3,
+            Recovery::ALREADY_SAVED, "MINE.PIC", { "MINE.PIC", "RECOVR01.PIC" } },
+        { "the user's picture over the run's file", [&] { write(own_path, picture_with(4)); }, 5,
+            Recovery::SAVED, "RECOVR02.PIC", { "MINE.PIC", "RECOVR01.PIC", "RECOVR02.PIC" } },
+        { "the run's file deleted", [&] { std::filesystem::remove(disk / "RECOVR02.PIC"); }, 6,
+            Recovery::SAVED, "RECOVR02.PIC", { "MINE.PIC", "RECOVR01.PIC", "RECOVR02.PIC" } },
+        { "a blank picture", [] {}, 0, Recovery::BLANK, "RECOVR02.PIC",
+            { "MINE.PIC", "RECOVR01.PIC", "RECOVR02.PIC" } },
+    };
+    PcPicture last;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.before();
+        const PcPicture p = picture_with(s.colour);
+        const Recovery r = keep_recovered_picture(p, {}, { disk.string() }, &own);
+        EXPECT_EQ(r.kind, s.kind) << r.error;
+        if (s.kind != Recovery::BLANK) {
+            EXPECT_EQ(r.path, (disk / s.path).string());
+            last = p;
+        }
+        expect_picture(disk / s.path, last);
+        EXPECT_EQ(files(), s.files);
+    }
+    expect_picture(own_path, picture_with(4)); // the user's
 }

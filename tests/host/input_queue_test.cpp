@@ -148,7 +148,7 @@ TEST_F(InputQueueTest, EventsArriveInTheirOrderAndPressesWhereTheMouseWas)
 
 // The undo keys take their turn among the input: after the keys typed before them (as the
 // program read those), before what came after them; where nothing takes them they arrive as
-// the keys Ctrl+Z and Ctrl+Y.
+// the keys Ctrl+Z and Ctrl+Y, and the Undo and Redo buttons as nothing.
 TEST_F(InputQueueTest, TheUndoKeysComeInTheirTurnToTheEaselOrAsKeys)
 {
     static std::vector<std::pair<bool, size_t>> taken; // redo, and how many keys were seen then
@@ -175,11 +175,16 @@ TEST_F(InputQueueTest, TheUndoKeysComeInTheirTurnToTheEaselOrAsKeys)
             typed += char(s.key);
     EXPECT_EQ(typed, "abc") << "taken keys reach no program";
 
+    // Refused, the keys are keys; the buttons beside the screen are nothing.
     seen.clear();
+    taken.clear();
     take = false;
-    queue.push(undo);
-    queue.push(redo);
+    const host::InputEvent button { .kind = host::InputKind::UNDO_BUTTON, .redo = true };
+    for (const host::InputEvent& e : { undo, button, redo })
+        queue.push(e);
     drain_ms();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_TRUE(taken[1].first) << "the Redo button asks for redo";
     typed.clear();
     for (const Seen& s : seen)
         if (s.event == EVENT_KEY)

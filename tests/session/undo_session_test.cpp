@@ -3,12 +3,14 @@
 // pixel in the colours the screen shows, the history's length, the keys pressed while a
 // change is under way, in a typing run and away from the picture, and what Save writes
 // afterwards.
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 
 #include "apps/picture_convert.h"
+#include "display/data_segment.h"
 #include "display/raster.h"
 #include "host/easel.h"
 #include "machine/font.h"
@@ -430,6 +432,59 @@ TEST_F(UndoSessionTest, AChangeUnderWayIsUndoneWholeOnceItEndsOrNotAtAll)
     EXPECT_EQ(host::easel_take_note(), "undone") << "by the fill's undo only";
     undo();
     EXPECT_EQ(differing(picture(), no_line), 0) << "the line was the last change";
+}
+
+// The picture as it stands, for a page that keeps it while the program goes on: the picture
+// itself wherever the user is (the crosshair, a stroke under way and a menu over it left
+// out), and the program afterwards where it was, the screen as it was.
+TEST_F(UndoSessionTest, ThePictureAsItStandsIsTakenWithoutDisturbingTheProgram)
+{
+    host::EaselPicture now;
+    start();
+    EXPECT_FALSE(host::easel_picture_now(now)) << "the title";
+    runner->click(0);
+    runner->run_ms(1'000);
+    key("Space");
+    stroke(40, 150, 150, 180, 280, 150);
+    land(150, 180); // the crosshair on the stroke
+    // Taken now, and compared with what the menu keeps of the picture afterwards.
+    std::vector<host::EaselPicture> seen;
+    const auto take = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const std::vector<uint8_t> screen_before = screen();
+        ASSERT_TRUE(host::easel_picture_now(seen.emplace_back()));
+        EXPECT_EQ(screen(), screen_before) << "nothing drawn, nothing taken away";
+    };
+    take("Draw, just after a stroke, the crosshair on it");
+    EXPECT_EQ(program.menu_shown, 0);
+    EXPECT_EQ(tools.current_tool, &tool_menu[ROW_DRAW]);
+    key("Space", 800);
+    const std::vector<uint8_t> drawn(picture_copy(), picture_copy() + PAGE_BYTES);
+    take("the main menu");
+
+    key("Space");
+    land(100, 60);
+    runner->press(0);
+    runner->run_ms(100);
+    land(160, 40);
+    take("a stroke under way");
+    land(200, 60);
+    runner->release(0);
+    runner->run_ms(300);
+    park();
+    EXPECT_GT(count_pixels(100, 35, 200, 65, 15), 90) << "the stroke went on to its end";
+    undo();
+    key("Space", 800);
+    EXPECT_EQ(0, std::memcmp(picture_copy(), drawn.data(), PAGE_BYTES))
+        << "the stroke, one change, undone whole";
+
+    key("c", 800);
+    take("the colour menu");
+    EXPECT_EQ(program.menu_shown, 1);
+    for (const host::EaselPicture& p : seen) {
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), p.page.begin()));
+        EXPECT_EQ(p.palette, raster.picture_palette);
+    }
 }
 
 // In a typing run the undo keys type their glyphs, Ctrl+Z's 0x1A and Ctrl+Y's 0x19.
