@@ -1,7 +1,8 @@
 // The page around the suite: the canvas it paints on, the pointer as the touch tablet's
-// stylus, the keyboard and an on-screen strip of keys as the PC's keyboard, the speaker
-// through Web Audio, the disk folder kept in the browser's storage (IndexedDB), and the
-// pictures going out as downloads and coming in from the computer. The module
+// stylus, the keyboard and an on-screen strip of keys as the PC's keyboard, undo and redo
+// by keys and buttons, the speaker through Web Audio, the disk folder kept in the browser's
+// storage (IndexedDB) with the picture on the easel kept there whenever the page is hidden
+// or left, and the pictures going out as downloads and coming in from the computer. The module
 // (pictavel.js) runs the machine; everything it does goes through the exports used here.
 "use strict";
 
@@ -55,6 +56,7 @@
             return;
         ++turn;
         M._pictavel_step(performance.now());
+        showUndoButtons();
         if (!running)
             return;
         timer = setTimeout(step, M._pictavel_wake_ms());
@@ -213,6 +215,19 @@
         return taken;
     }
 
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z (Cmd+Z and Cmd+Shift+Z on a Mac): "z" or "y", or null
+    // for any other key. The letter is the keyboard layout's, as the desktop takes it, or,
+    // where the layout has no Latin letters, the key's place.
+    function undoLetter(e) {
+        if (e.altKey || !(e.ctrlKey || e.metaKey))
+            return null;
+        const letter = /^[a-z]$/i.test(e.key) ? e.key.toLowerCase()
+            : { KeyZ: "z", KeyY: "y" }[e.code];
+        if (letter === "z" || (letter === "y" && e.ctrlKey && !e.metaKey))
+            return letter;
+        return null;
+    }
+
     window.addEventListener("keydown", (e) => {
         startSound();
         if (!running || e.target instanceof HTMLInputElement)
@@ -221,6 +236,15 @@
             e.preventDefault();
             if (!e.repeat)
                 toggleFullscreen();
+            return;
+        }
+        // The undo keys go in their turn to the paint program's easel, or on as keys.
+        const letter = undoLetter(e);
+        if (letter) {
+            e.preventDefault();
+            withString(letter === "z" ? "Ctrl-Z" : "Ctrl-Y",
+                (name) => M._pictavel_undo_key(name, letter === "y" || e.shiftKey ? 1 : 0));
+            wake();
             return;
         }
         // The browser's own shortcuts stay the browser's.
@@ -307,6 +331,55 @@
     // A touch screen gets its keys from the start.
     if (window.matchMedia && window.matchMedia("(pointer: coarse)").matches)
         showKeys(true);
+
+    // ---- undo and redo, and the notes beside the screen ---------------------------------------
+
+    // Undo and Redo for a touch screen: pressed on pointerdown, never focused, as the strip of
+    // keys is; usable while the paint program runs.
+    const undoButtons = [document.getElementById("undo"), document.getElementById("redo")];
+    undoButtons.forEach((b, redo) => {
+        const press = () => {
+            if (!running)
+                return;
+            M._pictavel_undo_button(redo);
+            wake();
+        };
+        b.addEventListener("pointerdown", (e) => {
+            e.preventDefault();
+            startSound();
+            press();
+        });
+        b.addEventListener("click", (e) => {
+            if (e.detail === 0) // a keyboard's Enter on a focused button
+                press();
+        });
+    });
+    let undoShown = null;
+    function showUndoButtons() {
+        const painting = running && M._pictavel_program() === 1;
+        if (painting === undoShown)
+            return;
+        undoShown = painting;
+        for (const b of undoButtons)
+            b.disabled = !painting;
+    }
+
+    // A note beside the screen for a while: what undo did, where a picture went. The short
+    // ones stand in the page's title too, as the desktop's window has them.
+    const noteLine = document.getElementById("note");
+    const TITLE = document.title;
+    const SHORT_NOTE_MS = 2000;
+    let noteTimer = 0;
+    function note(text, ms = SHORT_NOTE_MS) {
+        noteLine.textContent = text;
+        document.title = ms <= SHORT_NOTE_MS ? TITLE + " - " + text : TITLE;
+        clearTimeout(noteTimer);
+        noteTimer = setTimeout(() => {
+            noteLine.textContent = "";
+            document.title = TITLE;
+        }, ms);
+    }
+    page.noteText = () => noteLine.textContent;
 
     // ---- sound -----------------------------------------------------------------------------
 
@@ -396,9 +469,124 @@
         });
     }
     page.kept = () => new Promise((resolve) => {
-        const wait = () => (syncing || syncAgain ? setTimeout(wait, 20) : resolve());
+        const wait = () => (syncing || syncAgain || storing > 0 ? setTimeout(wait, 20) : resolve());
         wait();
     });
+
+    // One file of the folder into IndexedDB at once, in a transaction begun and committed in
+    // the caller's task: one that a page being left begins still completes, where syncfs,
+    // which reads the whole store first, would begin its writing too late. The entry is the
+    // one syncfs writes, so that the next syncfs finds it up to date.
+    let storing = 0;
+    function storeFileNow(name) {
+        const IDBFS = M.FS.filesystems.IDBFS;
+        const db = IDBFS.dbs[DISK];
+        const path = DISK + "/" + name;
+        if (!db) {
+            keepDisk();
+            return;
+        }
+        try {
+            const stat = M.FS.stat(path);
+            const entry = { timestamp: stat.mtime, mode: stat.mode, contents: M.FS.readFile(path) };
+            const transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+            transaction.objectStore(IDBFS.DB_STORE_NAME).put(entry, path);
+            ++storing;
+            transaction.oncomplete = () => {
+                --storing;
+                ++page.syncs;
+            };
+            // A failed write aborts the transaction.
+            transaction.onabort = () => {
+                --storing;
+                errors.push("storage: " + transaction.error);
+            };
+            if (transaction.commit)
+                transaction.commit();
+        } catch (err) {
+            errors.push("storage: " + err);
+            keepDisk();
+        }
+    }
+
+    // ---- the picture on the easel kept when the page is hidden or left -----------------------
+
+    // The picture goes into the disk folder as RECOVRnn.PIC (web/web_recovery.cpp), and what
+    // became of it into the page's local storage, which is written at once, for the page to
+    // say at its next start where it went.
+    const KEPT = "pictavel.kept";
+    const KEPT_NOTE_MS = 20000;
+    const KEPT_KINDS = [null, "already", "saved", "failed"];
+    let lastKept = "";
+    function keepPicture() {
+        if (!M || !page.ready)
+            return;
+        M._pictavel_keep_picture();
+        const kind = KEPT_KINDS[M._pictavel_kept_kind()];
+        const name = M.UTF8ToString(M._pictavel_kept_name());
+        const said = { kind, name, error: M.UTF8ToString(M._pictavel_kept_error()) };
+        if (kind === "saved") {
+            const bytes = M.FS.readFile(DISK + "/" + name);
+            said.size = bytes.length;
+            said.crc = crc32(bytes);
+        }
+        const record = kind ? JSON.stringify(said) : "";
+        if (record === lastKept)
+            return;
+        lastKept = record;
+        if (kind === "saved")
+            storeFileNow(name);
+        try {
+            if (kind)
+                localStorage.setItem(KEPT, record);
+            else
+                localStorage.removeItem(KEPT);
+        } catch (err) {
+            // A browser that keeps no local storage: the picture is kept all the same.
+        }
+    }
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState === "hidden")
+            keepPicture();
+    });
+
+    // What the page kept when it was last left, said once at the next start, as the desktop
+    // says it on the terminal when its window is closed; a file that did not reach the
+    // browser's storage whole is said to be lost.
+    function sayWhatWasKept() {
+        let said = null;
+        try {
+            said = JSON.parse(localStorage.getItem(KEPT) || "null");
+            localStorage.removeItem(KEPT);
+        } catch (err) {
+            return;
+        }
+        if (!said)
+            return;
+        const left = "The page was left with a picture on the easel";
+        let text;
+        if (said.kind === "saved") {
+            const bytes = page.diskFile(said.name);
+            text = bytes && bytes.length === said.size && crc32(bytes) === said.crc
+                ? left + ": it is saved as " + said.name + " (Store, then Load, brings it back)."
+                : left + ", and it could not be kept in this browser's storage.";
+        } else if (said.kind === "already") {
+            text = left + ", saved already as " + said.name + ".";
+        } else {
+            text = left + ", and it could not be saved: " + said.error;
+        }
+        note(text, KEPT_NOTE_MS);
+    }
+
+    function crc32(bytes) {
+        let c = ~0;
+        for (let i = 0; i < bytes.length; ++i) {
+            c ^= bytes[i];
+            for (let k = 0; k < 8; ++k)
+                c = c & 1 ? (c >>> 1) ^ 0xEDB88320 : c >>> 1;
+        }
+        return ~c >>> 0;
+    }
 
     // ---- pictures in and out ------------------------------------------------------------------
 
@@ -622,13 +810,15 @@
 
     new ResizeObserver(resize).observe(canvas);
     window.addEventListener("pagehide", () => {
-        if (M)
-            keepDisk();
+        if (!M)
+            return;
+        keepPicture();
+        keepDisk();
     });
 
     buildKeys();
     createPictavel({
-        page: { paint, sound, ended, diskChanged: keepDisk },
+        page: { paint, sound, ended, diskChanged: keepDisk, note },
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
     }).then((module) => {
@@ -645,6 +835,7 @@
                 M._pictavel_start(disk, assets, w, h, performance.now())));
             page.ready = true;
             running = true;
+            sayWhatWasKept();
             wake();
         });
     }).catch((err) => {

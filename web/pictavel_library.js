@@ -14,6 +14,9 @@ mergeInto(LibraryManager.library, {
     pictavel_js_disk_changed: function () {
         Module.page.diskChanged();
     },
+    pictavel_js_note: function (text) {
+        Module.page.note(UTF8ToString(text));
+    },
     // A file's data is complete in memory when it is written, and the page keeps the disk
     // folder in IndexedDB after every change (web/page.js), one whole transaction at a time.
     // emscripten's own fsync would write it there behind the program's back, suspending it

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/paint/paint_main.h"
+#include "host/easel.h"
 #include "host/input_queue.h"
 #include "host/keys.h"
 #include "host/live_loop.h"
@@ -25,6 +26,7 @@
 #include "host/time_of_day.h"
 #include "machine/machine.h"
 #include "show/show_main.h"
+#include "web/web_recovery.h"
 
 // What the page's library gives the module (web/pictavel_library.js).
 extern "C" {
@@ -39,6 +41,8 @@ void pictavel_js_sound(const float* samples, int count);
 void pictavel_js_ended(int exit_code);
 // The disk folder changed: the page keeps it in the browser's storage.
 void pictavel_js_disk_changed();
+// What to tell the user for a moment of what the user did ("undone", "redone").
+void pictavel_js_note(const char* text);
 }
 
 namespace host {
@@ -63,7 +67,8 @@ namespace {
         std::vector<uint8_t> rgba; // the screen, layout.screen.w x layout.screen.h
         std::vector<uint8_t> row_rgb;
 
-        LiveLoop loop;
+        // The paint program's undo keys and buttons go to its easel in their turn.
+        LiveLoop loop { LiveLoopOptions { .undo_key = easel_undo_key } };
         double stylus_x = 0, stylus_y = 0;
         uint64_t now_us = 0; // the page's wall clock at its last call
         uint64_t wake_us = 0; // when the loop wants the page back
@@ -157,6 +162,12 @@ namespace {
         config.fallback_dir = w.assets_dir;
         config.time_of_day_ticks = local_time_of_day_ticks();
         w.program = entry;
+        // The paint program starts with a blank picture: nothing of the last one to undo,
+        // and a picture of its own to keep.
+        if (entry == pictavel_entry) {
+            easel_start();
+            recovery_forget();
+        }
         session_start(entry, config, power_on);
         w.loop.begin(w.now_us);
         w.repaint_all = true;
@@ -270,6 +281,8 @@ EMSCRIPTEN_KEEPALIVE void pictavel_step(double now_ms)
         if (step.present || (w.repaint_all && w.loop.shown()))
             paint();
         notice_disk_changes();
+        if (const std::string note = easel_take_note(); !note.empty())
+            pictavel_js_note(note.c_str());
         if (step.state != SessionState::RUNNING) {
             next_program();
             if (w.program == nullptr)
@@ -323,6 +336,26 @@ EMSCRIPTEN_KEEPALIVE int pictavel_key_name(const char* name)
 EMSCRIPTEN_KEEPALIVE int pictavel_key_character(uint32_t code_point)
 {
     return web ? push_key(key_from_unicode(code_point)) : 0;
+}
+
+// Ctrl+Z (`key_name` "Ctrl-Z") or Ctrl+Y ("Ctrl-Y"), with `redo` for Ctrl+Y and
+// Ctrl+Shift+Z: to the paint program's easel in its turn, or to the program as that key where
+// the easel does not take it (a typing run of Text, the picture show).
+EMSCRIPTEN_KEEPALIVE int pictavel_undo_key(const char* key_name, int redo)
+{
+    const std::optional<PcKey> key = key_from_name(key_name);
+    if (!web || !key)
+        return 0;
+    web->loop.push({ .kind = InputKind::UNDO_KEY, .key = *key, .redo = redo != 0 });
+    return 1;
+}
+
+// The Undo (`redo` 0) or Redo button beside the screen: to the easel in its turn, and
+// nothing where it does not take it.
+EMSCRIPTEN_KEEPALIVE void pictavel_undo_button(int redo)
+{
+    if (web)
+        web->loop.push({ .kind = InputKind::UNDO_BUTTON, .redo = redo != 0 });
 }
 
 // The page plays sound from now on (it may only once the user has touched it).

@@ -78,6 +78,12 @@ async function openPage(context, url) {
     });
     page.on("pageerror", (e) => page.problems.push("exception: " + e.message));
     await page.goto(url);
+    await fitCanvas(page);
+    return page;
+}
+
+// The canvas at the desktop window's size once the page has started.
+async function fitCanvas(page) {
     await page.addStyleTag({ content: `#screen { width: ${SCREEN_W}px !important;
         height: ${SCREEN_H}px !important; inset: auto !important; left: 0 !important; top: 0 !important; }` });
     await page.waitForFunction(() => window.pictavel && window.pictavel.ready);
@@ -85,7 +91,12 @@ async function openPage(context, url) {
         const c = document.getElementById("screen");
         return c.width === w && c.height === h;
     }, [SCREEN_W, SCREEN_H]);
-    return page;
+}
+
+// The page loaded again (what a reload leaves is what the user finds), its canvas as before.
+async function reloadPage(page) {
+    await page.reload();
+    await fitCanvas(page);
 }
 
 async function newContext(browser, options = {}) {
@@ -284,5 +295,5 @@ async function clickPicture(page, x, y, button = "left") {
 module.exports = {
     useBrowser, clickPicture,
     SCREEN_W, SCREEN_H, WEB_DIR, DESKTOP_DIR, canvasPoint, startServer, launch, newContext,
-    openPage, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop, tool, makePng, readPng,
+    openPage, reloadPage, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop, tool, makePng, readPng,
 };

@@ -1,6 +1,7 @@
 // The suite in Chromium: the speaker starts with the first touch, the paint program hands
-// over to the picture show, which shows a picture opened from the computer and hands back,
-// and nothing on the way is an error on the console.
+// over to the picture show, which shows a picture opened from the computer and hands back
+// (the Undo and Redo buttons out of use meanwhile), and nothing on the way is an error on
+// the console.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -61,6 +62,9 @@ test("the picture show shows a picture opened from the computer and hands back t
     await page.waitForTimeout(600);
     await page.keyboard.press("p");
     await page.waitForFunction(() => window.pictavel.program() === "show");
+    // The show has no easel: its Undo and Redo buttons do nothing, and say so.
+    await page.waitForFunction(() => document.getElementById("undo").disabled
+        && document.getElementById("redo").disabled);
     await page.waitForTimeout(1500);
     await h.clickPicture(page, 160, 100); // the show's title
     await page.waitForTimeout(1000);
@@ -97,6 +101,7 @@ test("the picture show shows a picture opened from the computer and hands back t
     await page.waitForTimeout(800);
     await page.keyboard.press("p");
     await page.waitForFunction(() => window.pictavel.program() === "paint");
+    await page.waitForFunction(() => !document.getElementById("undo").disabled);
     assert.deepStrictEqual(page.problems, []);
     await context.close();
 });
