@@ -1,8 +1,8 @@
 // The paint program's easel in Chromium beside the desktop suite run headless on the same
 // input: strokes undone and done again by the keys and by the buttons beside the screen, and
 // the picture kept in the disk folder when the page is hidden or left: found there after a
-// reload as the desktop saves it, one file however often the page is hidden, none for a
-// picture saved.
+// reload as the desktop saves it, one file however often the page is hidden and after the
+// tab is closed, none for a picture saved.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -15,7 +15,7 @@ const env = h.useBrowser(test);
 const TITLE = [160, 100];
 // Draw's strokes, each along one row from x0 to x1: the trail is the row between them
 // however the pointer's readings fall on the way.
-const STROKES = [[60, 200, 50], [80, 240, 100], [40, 280, 150]];
+const STROKES = [[60, 200, 50], [80, 240, 100], [40, 280, 150], [100, 220, 180]];
 
 const TO_DRAW = [`move ${TITLE[0]} ${TITLE[1]}`, "wait 1500", "click", "wait 1000",
     "key d", "wait 300", "key Space", "wait 600"];
@@ -147,13 +147,13 @@ test("a picture left on the easel is in the disk after a reload as the desktop s
     await context.close();
 });
 
-test("hidden again and again with changes in between, the page keeps one file with the newest picture", async () => {
-    const expected = desktopSaved(STROKES, "THREE");
+test("hidden again and again with changes in between, and then closed, the page keeps one file with the newest picture", async () => {
+    const expected = desktopSaved(STROKES, "FOUR");
     const context = await h.newContext(env.browser);
-    const page = await h.openPage(context, env.server.url);
+    let page = await h.openPage(context, env.server.url);
     await toDraw(page);
     let before = null;
-    for (const s of STROKES) {
+    for (const s of STROKES.slice(0, 3)) {
         await stroke(page, s);
         await switchAway(page);
         await switchAway(page);
@@ -162,11 +162,13 @@ test("hidden again and again with changes in between, the page keeps one file wi
         assert.ok(before === null || !kept.equals(before), "the newer picture replaced the older");
         before = kept;
     }
-    assert.ok((await diskFile(page, "RECOVR01.PIC")).equals(expected), "the three strokes");
-    await h.reloadPage(page);
+    await stroke(page, STROKES[3]);
+    assert.deepStrictEqual(page.problems, []);
+    await page.close();
+    page = await h.openPage(context, env.server.url);
     assert.deepStrictEqual(await diskNames(page), ["RECOVR01.PIC"]);
     assert.ok((await diskFile(page, "RECOVR01.PIC")).equals(expected),
-        "the browser's storage has the newest picture");
+        "the browser's storage has the picture as the tab was closed");
     assert.deepStrictEqual(page.problems, []);
     await context.close();
 });
