@@ -67,14 +67,6 @@ async function diskNames(page) {
     return page.evaluate(() => window.pictavel.module.FS.readdir("/disk")
         .filter((n) => !n.startsWith(".")).sort());
 }
-async function diskFile(page, name) {
-    const bytes = await page.evaluate((n) => {
-        const b = window.pictavel.diskFile(n);
-        return b ? Array.from(b) : null;
-    }, name);
-    return bytes ? Buffer.from(bytes) : null;
-}
-
 // Two strokes, then undo, undo, redo, redo: the desktop's screens after stroke one, none,
 // stroke one and both, whichever way the page is told.
 const UNDO_WAYS = [
@@ -131,7 +123,7 @@ test("a picture left on the easel is in the disk after a reload as the desktop s
         await stroke(page, s);
     await h.reloadPage(page);
     assert.deepStrictEqual(await diskNames(page), ["RECOVR01.PIC"]);
-    assert.ok((await diskFile(page, "RECOVR01.PIC")).equals(expected),
+    assert.ok((await h.diskFile(page, "RECOVR01.PIC")).equals(expected),
         "the kept picture is the desktop's save of the same strokes, byte for byte");
     assert.match(await page.evaluate(() => window.pictavel.noteText()),
         /left with a picture on the easel: it is saved as RECOVR01\.PIC/);
@@ -158,7 +150,7 @@ test("hidden again and again with changes in between, and then closed, the page 
         await switchAway(page);
         await switchAway(page);
         assert.deepStrictEqual(await diskNames(page), ["RECOVR01.PIC"]);
-        const kept = await diskFile(page, "RECOVR01.PIC");
+        const kept = await h.diskFile(page, "RECOVR01.PIC");
         assert.ok(before === null || !kept.equals(before), "the newer picture replaced the older");
         before = kept;
     }
@@ -167,7 +159,7 @@ test("hidden again and again with changes in between, and then closed, the page 
     await page.close();
     page = await h.openPage(context, env.server.url);
     assert.deepStrictEqual(await diskNames(page), ["RECOVR01.PIC"]);
-    assert.ok((await diskFile(page, "RECOVR01.PIC")).equals(expected),
+    assert.ok((await h.diskFile(page, "RECOVR01.PIC")).equals(expected),
         "the browser's storage has the picture as the tab was closed");
     assert.deepStrictEqual(page.problems, []);
     await context.close();

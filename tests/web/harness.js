@@ -127,6 +127,15 @@ async function canvasRgb(page) {
     return { width: data.width, height: data.height, rgb: Buffer.from(data.rgb, "base64") };
 }
 
+// A file of the page's disk folder as the page has it, or null.
+async function diskFile(page, name) {
+    const bytes = await page.evaluate((n) => {
+        const b = window.pictavel.diskFile(n);
+        return b ? Array.from(b) : null;
+    }, name);
+    return bytes ? Buffer.from(bytes) : null;
+}
+
 function differingPixels(a, b) {
     if (a.width !== b.width || a.height !== b.height)
         return a.width * a.height;
@@ -295,5 +304,6 @@ async function clickPicture(page, x, y, button = "left") {
 module.exports = {
     useBrowser, clickPicture,
     SCREEN_W, SCREEN_H, WEB_DIR, DESKTOP_DIR, canvasPoint, startServer, launch, newContext,
-    openPage, reloadPage, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop, tool, makePng, readPng,
+    openPage, reloadPage, diskFile, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop,
+    tool, makePng, readPng,
 };

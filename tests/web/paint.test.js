@@ -65,14 +65,6 @@ async function drawAndSave(page) {
     await page.evaluate(() => window.pictavel.kept());
 }
 
-async function diskFile(page, name) {
-    const bytes = await page.evaluate((n) => {
-        const b = window.pictavel.diskFile(n);
-        return b ? Array.from(b) : null;
-    }, name);
-    return bytes ? Buffer.from(bytes) : null;
-}
-
 async function downloadFrom(page, name, label) {
     if (await page.locator("#files").isHidden())
         await page.click("#files-toggle");
@@ -101,13 +93,13 @@ test("lines drawn with the mouse and a finger are saved as the desktop saves the
     const context = await h.newContext(env.browser, { hasTouch: true });
     const page = await h.openPage(context, env.server.url);
     await drawAndSave(page);
-    const saved = await diskFile(page, "WEBTEST.PIC");
+    const saved = await h.diskFile(page, "WEBTEST.PIC");
     assert.ok(saved, "WEBTEST.PIC is on the disk");
     assert.ok(saved.equals(expected), "the saved picture is the desktop's, byte for byte");
 
     await page.reload();
     await page.waitForFunction(() => window.pictavel && window.pictavel.ready);
-    const kept = await diskFile(page, "WEBTEST.PIC");
+    const kept = await h.diskFile(page, "WEBTEST.PIC");
     assert.ok(kept && kept.equals(expected), "the picture is still there after a reload");
 
     const pic = await downloadFrom(page, "WEBTEST.PIC", ".PIC");
@@ -151,7 +143,7 @@ test("a PNG opened from the computer arrives on the disk as png2pic makes it", a
     await page.click("#files-toggle");
     await page.setInputFiles("#open", file);
     await page.waitForFunction(() => window.pictavel.diskFile("SUNSETRA.PIC") !== null);
-    const arrived = await diskFile(page, "SUNSETRA.PIC");
+    const arrived = await h.diskFile(page, "SUNSETRA.PIC");
     assert.ok(arrived.equals(expected), "the picture is png2pic's, byte for byte");
     await page.waitForFunction(() => /SUNSETRA\.PIC/.test(
         document.getElementById("files-message").textContent));

@@ -53,7 +53,7 @@ test("the picture show shows a picture opened from the computer and hands back t
     await page.click("#files-toggle");
     await page.setInputFiles("#open", picFile);
     await page.waitForFunction(() => window.pictavel.diskFile("STRIPES.PIC") !== null);
-    const kept = Buffer.from(await page.evaluate(() => Array.from(window.pictavel.diskFile("STRIPES.PIC"))));
+    const kept = await h.diskFile(page, "STRIPES.PIC");
     assert.ok(kept.equals(fs.readFileSync(picFile)), "a .PIC from the computer arrives as it is");
     await page.click("#files-close");
 
