@@ -534,8 +534,10 @@
         if (record === lastKept)
             return;
         lastKept = record;
-        if (kind === "saved")
+        if (kind === "saved") {
             storeFileNow(name);
+            refreshFiles();
+        }
         try {
             if (kind)
                 localStorage.setItem(KEPT, record);
