@@ -10,24 +10,13 @@
 #include "host/window.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "tests/tones.h"
 
 namespace {
 
 uint64_t play_ticks = 60ull * pc::TIMER_HZ;
 
-void play_tones()
-{
-    for (uint16_t count = 1'000; pc::now() < play_ticks; count = uint16_t(count % 3'000 + 500)) {
-        pc::port_out(0x43, 0xB6);
-        pc::port_out(0x42, uint8_t(count & 0xFF));
-        pc::port_out(0x42, uint8_t(count >> 8));
-        pc::port_out(0x61, uint8_t(pc::port_in(0x61) | 3));
-        const uint64_t until = pc::now() + pc::TIMER_HZ / 5;
-        while (pc::now() < until)
-            pc::cpu_delay(100);
-    }
-    pc::port_out(0x61, uint8_t(pc::port_in(0x61) & ~3));
-}
+void play_tones() { play_tones_until(play_ticks); }
 
 } // namespace
 

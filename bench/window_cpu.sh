@@ -23,29 +23,13 @@ suite="$build/apps/pictavel-suite"
 probe="$build/bench/latency_probe"
 native="$build/bench/native_draw"
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
+. bench/xvfb_session.sh
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 share() { # ticks before, ticks after, wall seconds
     awk -v a="$1" -v b="$2" -v s="$3" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }'
 }
-now() { date +%s.%N; }
 # The share of a core the process takes while the caller's command runs.
 cpu_during() { # pid, command...
     local pid=$1
@@ -57,16 +41,6 @@ cpu_during() { # pid, command...
     after=$(cpu_ticks "$pid")
     end=$(now)
     share "$before" "$after" "$(echo "$end - $start" | bc)"
-}
-find_window() { # name pattern
-    local w=""
-    for _ in $(seq 200); do
-        w=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-        [ -n "$w" ] && break
-        sleep 0.05
-    done
-    [ -n "$w" ] || { echo "the window $1 did not open" >&2; exit 1; }
-    echo "$w"
 }
 # The probe round an ellipse of 180 x 216 pixels about (cx, cy), as the suite's picture shows
 # a circle of radius 60 of its pixels: about 3 picture pixels a move, one move a frame.
@@ -88,9 +62,6 @@ for _ in $(seq 100); do
 done
 window=$(find_window '^Pictavel$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The screen position of picture pixel (x, y) in the default window: the 960 x 720 picture
-# inside the monitor's border, 87 pixels from the left and 43 from the top.
-at() { echo $((X + 87 + $1 * 3 + 1)) $((Y + 43 + ($2 * 36 + 18) / 10)); }
 sleep 1
 xdotool mousemove $(at 300 160) click 1
 sleep 1.5

@@ -20,26 +20,10 @@ cmake --build "$build" --target pictavel-suite pictavel slidora png2pic latency_
     -j 4 >/dev/null
 probe="$build/bench/latency_probe"
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
+. bench/xvfb_session.sh
 
 # The CPU time of a process's threads, in nanoseconds, and its share of a core meanwhile.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s }'; }
-now() { date +%s.%N; }
 cpu_during() { # pid, seconds
     local before start after end
     before=$(cpu_ns "$1")
@@ -49,16 +33,6 @@ cpu_during() { # pid, seconds
     end=$(now)
     awk -v a="$before" -v b="$after" -v s="$(echo "$end - $start" | bc)" \
         'BEGIN { printf "%.3f", 100 * (b - a) / 1e9 / s }'
-}
-find_window() { # name pattern
-    local w=""
-    for _ in $(seq 200); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-        [ -n "$w" ] && break
-        sleep 0.05
-    done
-    [ -n "$w" ] || { echo "the window $1 did not open" >&2; exit 1; }
-    echo "$w"
 }
 # The probe round an ellipse about (cx, cy): 1/120 of a turn a move, one a frame; its
 # summary's median, 90th percentile and worst.
@@ -76,9 +50,6 @@ mkdir "$work/disk"
 app_pid=$!
 window=$(find_window '^Pictavel$')
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# The screen position of picture pixel (x, y) in the window at scale 3: the 960 x 720 picture
-# inside the monitor's border, 87 pixels from the left and 43 from the top.
-at() { echo $((X + 87 + $1 * 3 + 1)) $((Y + 43 + ($2 * 36 + 18) / 10)); }
 sleep 1
 xdotool mousemove $(at 300 160) click 1
 sleep 1.5

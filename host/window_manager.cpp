@@ -16,54 +16,11 @@ namespace host {
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
 namespace {
 
-    // Whether a window manager has announced itself on the X server's root window.
-    bool x11_window_manager_running(Display* display)
+    // One property of the root window: `count` items of `type` (32-bit each, as Xlib gives
+    // them), to be freed with XFree; null when it is not there.
+    unsigned char* root_property(
+        Display* display, const char* name, Atom type, unsigned long& count)
     {
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-        if (check == 0)
-            return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
-                               False, XA_WINDOW, &type, &format, &count, &after, &data)
-                == Success
-            && type == XA_WINDOW && count == 1;
-        if (data)
-            XFree(data);
-        return found;
-    }
-
-} // namespace
-#endif
-
-bool window_manager_frames(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info))
-        return true;
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
-        return x11_window_manager_running(info.info.x11.display);
-#endif
-    return true;
-}
-
-bool window_manager_makes_fullscreen(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info))
-        return true;
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
-    if (info.subsystem != SDL_SYSWM_X11)
-        return true;
-    Display* display = info.info.x11.display;
-    const Window root = DefaultRootWindow(display);
-    // One property of the root: `count` items of `type` (32-bit each, as Xlib gives them).
-    const auto root_property = [&](const char* name, Atom type, unsigned long& count) {
         const Atom property = XInternAtom(display, name, True);
         Atom got_type = 0;
         int format = 0;
@@ -71,23 +28,61 @@ bool window_manager_makes_fullscreen(SDL_Window* window)
         unsigned char* data = nullptr;
         count = 0;
         if (property == 0
-            || XGetWindowProperty(display, root, property, 0, 4'096, False, type, &got_type,
-                   &format, &count, &after, &data)
+            || XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4'096, False,
+                   type, &got_type, &format, &count, &after, &data)
                 != Success
             || got_type != type) {
             if (data)
                 XFree(data);
             count = 0;
-            return static_cast<unsigned char*>(nullptr);
+            return nullptr;
         }
         return data;
-    };
-    unsigned long count = 0;
-    unsigned char* check = root_property("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, count);
-    if (!check)
+    }
+
+    // Whether a window manager has announced itself on the X server's root window.
+    bool x11_window_manager_running(Display* display)
+    {
+        unsigned long count = 0;
+        unsigned char* check = root_property(display, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, count);
+        if (!check)
+            return false;
+        XFree(check);
+        return true;
+    }
+
+    // The window's X display, or null when it is on none (Wayland) or SDL cannot say.
+    Display* x11_display(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return nullptr;
+        return info.info.x11.display;
+    }
+
+} // namespace
+#endif
+
+bool window_manager_frames([[maybe_unused]] SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+    if (Display* display = x11_display(window))
+        return x11_window_manager_running(display);
+#endif
+    return true;
+}
+
+bool window_manager_makes_fullscreen([[maybe_unused]] SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(PICTAVEL_HAS_X11)
+    Display* display = x11_display(window);
+    if (!display)
+        return true;
+    if (!x11_window_manager_running(display))
         return false;
-    XFree(check);
-    unsigned char* supported = root_property("_NET_SUPPORTED", XA_ATOM, count);
+    unsigned long count = 0;
+    unsigned char* supported = root_property(display, "_NET_SUPPORTED", XA_ATOM, count);
     if (!supported)
         return false;
     const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);

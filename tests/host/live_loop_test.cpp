@@ -26,6 +26,7 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "show/show_main.h"
+#include "tests/tones.h"
 
 namespace {
 
@@ -54,19 +55,7 @@ host::InputEvent key(const char* name)
     return { .kind = host::InputKind::KEY, .key = *host::key_from_name(name) };
 }
 
-// A tone that changes its pitch every 200 ms, for ever: the speaker through timer channel 2.
-void play_tones()
-{
-    for (uint16_t count = 1'000;; count = uint16_t(count % 3'000 + 500)) {
-        pc::port_out(0x43, 0xB6);
-        pc::port_out(0x42, uint8_t(count & 0xFF));
-        pc::port_out(0x42, uint8_t(count >> 8));
-        pc::port_out(0x61, uint8_t(pc::port_in(0x61) | 3));
-        const uint64_t until = pc::now() + pc::TIMER_HZ / 5;
-        while (pc::now() < until)
-            pc::cpu_delay(100);
-    }
-}
+void play_tones() { play_tones_until(pc::NEVER); }
 
 // A frontend on a simulated clock: it hands the loop the events due, steps it, and goes on
 // to the time the step asks for or the next event, whichever comes first.

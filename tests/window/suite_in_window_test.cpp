@@ -324,6 +324,20 @@ protected:
         std::ifstream in(errors);
         return { std::istreambuf_iterator<char>(in), {} };
     }
+    // The lit pixels (as `lit(x, y)` says) on the stroke of drag_stroke, within a few pixels
+    // of the segment from (100, 100) to (200, 150), which is y = 50 + x / 2, and elsewhere.
+    template <typename Lit> static std::pair<int, int> stroke_pixels(const Lit& lit)
+    {
+        int on_stroke = 0, elsewhere = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (!lit(x, y))
+                    continue;
+                const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
+                (near ? on_stroke : elsewhere) += 1;
+            }
+        return { on_stroke, elsewhere };
+    }
     // The picture of `file` holds the stroke of drag_stroke and nothing else: no crosshair,
     // no menu.
     static void expect_the_stroke(const std::filesystem::path& file)
@@ -333,14 +347,8 @@ protected:
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
         ASSERT_TRUE(read_picture_file(bytes, saved, error)) << file << ": " << error;
-        int on_stroke = 0, elsewhere = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (picture_index(saved, x, y) == 0)
-                    continue;
-                const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
-                (near ? on_stroke : elsewhere) += 1;
-            }
+        const auto [on_stroke, elsewhere]
+            = stroke_pixels([&](int x, int y) { return picture_index(saved, x, y) != 0; });
         EXPECT_GE(on_stroke, 90) << "the stroke";
         EXPECT_EQ(elsewhere, 0) << "no crosshair, nothing else";
     }
@@ -514,12 +522,17 @@ protected:
     // Once the title is up: a click on it, the menu, Space, and the stroke of drag_stroke.
     void click_the_title_and_draw_a_stroke()
     {
+        click_the_title_and_go_to_the_picture();
+        drag_stroke();
+    }
+    // Once the window shows: the title, a click on it, the menu, Space: picture mode.
+    void click_the_title_and_go_to_the_picture()
+    {
         wait_until([&](const Screenshot& s) { return lit(s) > 1'000; }); // the title is up
         click_the_title();
         wait_until(paint_menu_shown);
         xdotool("key space");
         wait_until([&](const Screenshot& s) { return !paint_menu_shown(s); });
-        drag_stroke();
     }
     // The paint program's main menu: its grid's line in the menu's colour 3.
     const std::function<bool(const Screenshot&)> paint_menu_shown
@@ -700,18 +713,8 @@ TEST_F(SuiteInWindowTest, TitleMenuAndAStrokeShowAndExitingToDosEndsWithCodeZero
     wait_until([&](const Screenshot& s) { return !paint_menu_shown(s); });
     drag_stroke();
     xdotool("mousemove " + at(60, 170)); // the crosshair out of the stroke's way
-    // The lit pixels on the stroke and elsewhere.
     const auto stroke = [&](const Screenshot& shot) {
-        int on_stroke = 0, elsewhere = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (seen(shot, x, y) == 0)
-                    continue;
-                // Distance from the segment (100, 100) to (200, 150), which is y = 50 + x / 2.
-                const bool near = x >= 98 && x <= 202 && std::abs(2 * y - (100 + x)) <= 6;
-                (near ? on_stroke : elsewhere) += 1;
-            }
-        return std::pair { on_stroke, elsewhere };
+        return stroke_pixels([&](int x, int y) { return seen(shot, x, y) != 0; });
     };
     const Screenshot drawn = wait_until([&](const Screenshot& shot) {
         const auto [on_stroke, elsewhere] = stroke(shot);
@@ -1684,11 +1687,7 @@ TEST_F(SuiteInWindowTest, TwoStrokesThenUndoUndoRedoShowTheFirstNoneAndTheFirst)
 {
     suite = spawn({ PICTAVEL_SUITE_PATH, "--disk", disk.string() });
     ASSERT_TRUE(find_window());
-    std::this_thread::sleep_for(1'000ms);
-    click_the_title();
-    std::this_thread::sleep_for(1'000ms);
-    xdotool("key space");
-    std::this_thread::sleep_for(500ms);
+    click_the_title_and_go_to_the_picture();
     // Each picture is taken with the mouse resting on one spot, so that the crosshair is on
     // the same pixels in all of them.
     const auto rest_and_look = [&] {
