@@ -88,11 +88,36 @@ int line_length(uint8_t method)
     return interleaved(method) ? (left + 1) >> 1 : left;
 }
 
-// Eight byte columns of the region's rows, kept row by row.
+// Eight bytes as one word, in memory order: byte i of the eight is the i-th in memory.
+uint64_t load_word(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr uint64_t EVERY_BYTE = 0x0101'0101'0101'0101;
+
+// The first position from `i` on, below `n`, whose byte is not `p` (else `n`): eight bytes
+// at a time, so that a long run costs a comparison per eight of its bytes.
+int run_end(const uint8_t* s, int i, int n, uint8_t p)
+{
+    const uint64_t run = EVERY_BYTE * p;
+    while (i + 8 <= n && load_word(s + i) == run)
+        i += 8;
+    while (i < n && s[i] == p)
+        ++i;
+    return i;
+}
+
+// Eight byte columns of the region's rows, kept row by row. A block of eight columns that
+// holds one byte value throughout is marked so: its lines are runs of that byte.
 struct ColumnBlock {
     uint8_t cells[REGION_MAX_ROWS][BLOCK_COLUMNS];
     uint16_t first_column = 0;
     int width = 0;
+    bool one_value = false;
+    uint8_t value = 0;
 };
 
 // The block of columns from `column` on, at most to the region's end.
@@ -109,10 +134,20 @@ void load_block(const uint8_t* page, ColumnBlock& block, uint16_t column)
     const PicCodecState& s = pic_codec;
     const uint16_t* row_offset = video.row_offset;
     start_block(block, column);
+    block.one_value = false;
     if (block.width == BLOCK_COLUMNS) {
-        // A copy of constant size is a single move, not a call.
-        for (int r = s.first_row; r < s.end_row; ++r)
-            std::memcpy(block.cells[r - s.first_row], page + row_offset[r] + column, BLOCK_COLUMNS);
+        // A copy of constant size is a single move, not a call; the comparison with the
+        // first byte's value costs one more for each row.
+        const uint8_t first = page[row_offset[s.first_row] + column];
+        const uint64_t run = EVERY_BYTE * first;
+        bool one_value = true;
+        for (int r = s.first_row; r < s.end_row; ++r) {
+            const uint64_t w = load_word(page + row_offset[r] + column);
+            std::memcpy(block.cells[r - s.first_row], &w, BLOCK_COLUMNS);
+            one_value = one_value && w == run;
+        }
+        block.one_value = one_value;
+        block.value = first;
         return;
     }
     for (int r = s.first_row; r < s.end_row; ++r)
@@ -309,8 +344,7 @@ template <bool STORE> struct RunWriter {
             }
             case REPEAT: {
                 const int from = i;
-                while (i < n && s[i] == p)
-                    ++i;
+                i = run_end(s, i, n, p);
                 k += uint32_t(i - from);
                 if (i < n) {
                     put(p);
@@ -350,6 +384,15 @@ template <bool STORE> struct RunWriter {
         }
     }
 
+    // As feed of n bytes that are all `v`: once they have made a repeat run of v, the rest
+    // lengthen it.
+    void feed_run(uint8_t v, int n)
+    {
+        for (; n > 0 && !(state == REPEAT && p == v); --n)
+            feed(&v, 1);
+        k += uint32_t(n);
+    }
+
     void finish()
     {
         switch (state) {
@@ -379,6 +422,7 @@ uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint
     writer.capacity = capacity;
     if (visit_start(method)) {
         uint8_t line[LINE_MAX_BYTES];
+        const uint16_t* row_offset = video.row_offset;
         if (column_major(method)) {
             ColumnBlock block;
             load_block(page, block, pic_codec.column);
@@ -386,14 +430,32 @@ uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint
                 if (pic_codec.column >= block.first_column + block.width)
                     load_block(page, block, pic_codec.column);
                 const int n = line_length(method);
-                gather_column(block, method, line, n);
-                writer.feed(line, n);
+                if (block.one_value) {
+                    writer.feed_run(block.value, n);
+                } else {
+                    gather_column(block, method, line, n);
+                    writer.feed(line, n);
+                }
+            } while (next_line(method));
+        } else if (!interleaved(method)) {
+            // A row is a line as it stands in the page.
+            do {
+                writer.feed(
+                    page + row_offset[pic_codec.row] + pic_codec.column, line_length(method));
             } while (next_line(method));
         } else {
             do {
                 const int n = line_length(method);
-                gather_line(page, method, line, n);
-                writer.feed(line, n);
+                // A row of one value gives both its phases as runs of it.
+                const uint8_t* row = page + row_offset[pic_codec.row];
+                const int width = pic_codec.end_column - pic_codec.first_column;
+                const uint8_t first = row[pic_codec.first_column];
+                if (run_end(row + pic_codec.first_column, 0, width, first) == width) {
+                    writer.feed_run(first, n);
+                } else {
+                    gather_line(page, method, line, n);
+                    writer.feed(line, n);
+                }
             } while (next_line(method));
         }
     }

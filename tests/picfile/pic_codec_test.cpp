@@ -3,6 +3,7 @@
 // long counts, and whole files read with every refusal.
 #include "picfile/pic_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -201,6 +202,133 @@ TEST_F(PicCodecTest, EachVisitingOrderFollowsItsTable)
     set_region(3, 3, 0, 200);
     EXPECT_FALSE(visit_start(METHOD_COLUMNS)) << "an empty region visits nothing";
     EXPECT_EQ(compress_page(page.data(), METHOD_COLUMNS, nullptr, 0), 0);
+}
+
+// The compressor as the format describes it, one byte at a time over the visiting order:
+// states Start, Repeat and Literal with a pending byte and its count, a long count from 128.
+Bytes compress_by_the_book(const Bytes& page, int method, int c0, int c1, int r0, int r1)
+{
+    Bytes out;
+    size_t control = 0;
+    auto reserve = [&] {
+        control = out.size();
+        out.push_back(0);
+    };
+    auto close = [&](bool literal, uint32_t k) {
+        if (k <= 127) {
+            out[control] = uint8_t(literal ? (k | 0x80) : k);
+            return;
+        }
+        out.insert(out.begin() + long(control) + 1, { uint8_t(k >> 8), uint8_t(k & 0xFF) });
+        out[control] = literal ? 0x80 : 0x00;
+    };
+    enum { NONE, START, REPEAT, LITERAL } state = NONE;
+    uint8_t p = 0;
+    uint32_t k = 0;
+    for (const independent::Position& at : independent::visiting_order(method, c0, c1, r0, r1)) {
+        const uint8_t b = page[size_t(independent::page_offset(at.column, at.row))];
+        switch (state) {
+        case NONE:
+            reserve();
+            p = b;
+            k = 1;
+            state = START;
+            break;
+        case START:
+            if (b == p) {
+                state = REPEAT;
+                k = 2;
+            } else {
+                out.push_back(p);
+                state = LITERAL;
+                k = 2;
+                p = b;
+            }
+            break;
+        case REPEAT:
+            if (b == p) {
+                ++k;
+            } else {
+                out.push_back(p);
+                close(false, k);
+                reserve();
+                p = b;
+                k = 1;
+                state = START;
+            }
+            break;
+        case LITERAL:
+            if (b != p) {
+                out.push_back(p);
+                ++k;
+                p = b;
+            } else {
+                close(true, k - 1);
+                reserve();
+                state = REPEAT;
+                k = 2;
+            }
+            break;
+        }
+    }
+    if (state != NONE) {
+        out.push_back(p);
+        close(state == LITERAL, state == START ? 1 : k);
+    }
+    return out;
+}
+
+// Long runs are taken eight bytes at a time and blocks or rows of one value as a whole: every
+// method still gives the stream of the byte-by-byte algorithm, counting and storing, over
+// the whole picture and over regions that start and end anywhere.
+TEST_F(PicCodecTest, EveryMethodGivesTheStreamOfTheByteByByteAlgorithm)
+{
+    std::mt19937 random(5);
+    struct Picture {
+        const char* what;
+        int (*rule)(int c, int r);
+    };
+    // clang-format off
+    const Picture pictures[] = {
+        {"one colour",                        [](int, int) { return 0x66; }},
+        {"one colour but for one byte",       [](int c, int r) { return c == 83 && r == 141 ? 0x65 : 0x66; }},
+        {"a colour per eight columns",        [](int c, int) { return (c / 8) * 9; }},
+        {"a colour per row, one odd column",  [](int c, int r) { return c == 77 ? 0xFF : r; }},
+        {"bands of 13 rows",                  [](int, int r) { return (r / 13) * 0x11; }},
+        {"runs of every length",              [](int c, int r) { return int(noise_bytes[c][r]); }},
+        {"a colour per 300 bytes in row order", [](int c, int r) { return (r * 160 + c) / 300; }},
+        {"even and odd columns",              [](int c, int r) { return c % 2 ? r / 50 : 7; }},
+    };
+    // clang-format on
+    // Runs of random lengths from 1 to 400 bytes in row order, four values.
+    for (int at = 0, value = 0; at < 160 * 200; value = int(random() % 4)) {
+        const int length = 1 + int(random() % 400);
+        for (int i = at; i < std::min(at + length, 160 * 200); ++i)
+            noise_bytes[i % 160][i / 160] = uint8_t(value * 0x11);
+        at += length;
+    }
+    struct Region {
+        int c0, c1, r0, r1;
+    };
+    const Region regions[] = { { 0, 160, 0, 200 }, { 3, 157, 1, 199 }, { 8, 24, 0, 200 },
+        { 0, 160, 50, 51 }, { 17, 18, 0, 200 }, { 5, 140, 7, 160 } };
+    Bytes room(65'535); // a stream longer than the raw picture is stored whole too
+    for (const Picture& picture : pictures) {
+        paint(picture.rule);
+        for (const Region& g : regions)
+            for (uint8_t method = 1; method <= 4; ++method) {
+                SCOPED_TRACE(testing::Message()
+                    << picture.what << ", method " << int(method) << ", region " << g.c0 << ".."
+                    << g.c1 << " x " << g.r0 << ".." << g.r1);
+                const Bytes expected = compress_by_the_book(page, method, g.c0, g.c1, g.r0, g.r1);
+                set_region(g.c0, g.c1, g.r0, g.r1);
+                EXPECT_EQ(compress_page(page.data(), method, nullptr, 0), expected.size());
+                set_region(g.c0, g.c1, g.r0, g.r1);
+                const uint16_t n = compress_page(page.data(), method, room.data(), 65'535);
+                ASSERT_EQ(n, expected.size());
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), room.begin()));
+            }
+    }
 }
 
 TEST_F(PicCodecTest, AOneColourPictureIsOneLongRunAndMethodOneWinsTheTie)
