@@ -110,6 +110,21 @@ int run_end(const uint8_t* s, int i, int n, uint8_t p)
     return i;
 }
 
+// Whether any of the eight bytes of a word is 0.
+bool has_zero_byte(uint64_t w) { return ((w - EVERY_BYTE) & ~w & (EVERY_BYTE << 7)) != 0; }
+
+// The first position from `j` on (j at least 1), below `n`, whose byte equals the one before
+// it (else `n`): eight pairs at a time, so that a literal run costs a comparison per eight
+// of its bytes.
+int pair_start(const uint8_t* s, int j, int n)
+{
+    while (j + 8 <= n && !has_zero_byte(load_word(s + j) ^ load_word(s + j - 1)))
+        j += 8;
+    while (j < n && s[j] != s[j - 1])
+        ++j;
+    return j;
+}
+
 // Eight byte columns of the region's rows, kept row by row. A block of eight columns that
 // holds one byte value throughout is marked so: its lines are runs of that byte.
 struct ColumnBlock {
@@ -360,9 +375,9 @@ template <bool STORE> struct RunWriter {
                 // The bytes up to the first that equals the one before it go out at once:
                 // p, then all of them but the last, which becomes the pending byte.
                 int j = i;
-                uint8_t last = p;
-                while (j < n && s[j] != last)
-                    last = s[j++];
+                if (j < n && s[j] != p)
+                    j = pair_start(s, j + 1, n);
+                const uint8_t last = j > i ? s[j - 1] : p;
                 if (j > i) {
                     put_run(p, s + i, uint32_t(j - i - 1));
                     k += uint32_t(j - i);
