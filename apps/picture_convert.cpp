@@ -56,17 +56,34 @@ struct Linear {
     float r = 0, g = 0, b = 0;
 };
 
+// Four floats the compiler keeps in one register and works on at once (the vector extension
+// of GCC and clang): each lane's arithmetic is a float's own, so a sum or a product in lanes
+// is the same number as one by one.
+using Lanes = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
+
 struct ColourTables {
     float linear_of_byte[256] = {};
+    float alpha_of_byte[256] = {}; // an 8-bit alpha as the share it covers
     Linear hardware_linear[16];
+    Lanes hardware_lanes[16] = {}; // the same in lanes: red, green, blue and 0
+    // The same, a channel of four colours a lane each, for the search of the nearest colour.
+    Lanes hardware_r[4] = {}, hardware_g[4] = {}, hardware_b[4] = {};
     ColourTables()
     {
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 256; ++i) {
             linear_of_byte[i] = srgb_to_linear(float(i) / 255.0f);
+            alpha_of_byte[i] = float(i) / 255.0f;
+        }
         for (int c = 0; c < 16; ++c) {
             const uint32_t rgb = pc::RGBI_COLOURS[c];
             hardware_linear[c] = { linear_of_byte[rgb >> 16], linear_of_byte[(rgb >> 8) & 0xFF],
                 linear_of_byte[rgb & 0xFF] };
+            hardware_lanes[c]
+                = Lanes { hardware_linear[c].r, hardware_linear[c].g, hardware_linear[c].b, 0.0f };
+            hardware_r[c / 4][c % 4] = hardware_linear[c].r;
+            hardware_g[c / 4][c % 4] = hardware_linear[c].g;
+            hardware_b[c / 4][c % 4] = hardware_linear[c].b;
         }
     }
 };
@@ -79,21 +96,23 @@ const ColourTables& colour_tables()
 
 // The hardware colour nearest to a colour in linear light, for error diffusion: the error it
 // leaves is what the neighbours make up, so the distance is taken where light adds up.
-int nearest_in_linear_light(const Linear& c)
+int nearest_in_linear_light(const ColourTables& t, const Lanes& c)
 {
-    const Linear* palette = colour_tables().hardware_linear;
-    int best = 0;
-    float best_distance = 1e9f;
-    for (int i = 0; i < 16; ++i) {
-        const float dr = c.r - palette[i].r, dg = c.g - palette[i].g, db = c.b - palette[i].b;
+    // The sixteen distances four at a time, their smallest, and the first that is it.
+    Lanes d[4];
+    for (int q = 0; q < 4; ++q) {
+        const Lanes dr = c[0] - t.hardware_r[q], dg = c[1] - t.hardware_g[q],
+                    db = c[2] - t.hardware_b[q];
         // Weighted by each channel's share of brightness, so green errors count most.
-        const float d = 0.2126f * dr * dr + 0.7152f * dg * dg + 0.0722f * db * db;
-        if (d < best_distance) {
-            best_distance = d;
-            best = i;
-        }
+        d[q] = 0.2126f * dr * dr + 0.7152f * dg * dg + 0.0722f * db * db;
     }
-    return best;
+    const Lanes low = d[0] < d[1] ? d[0] : d[1], high = d[2] < d[3] ? d[2] : d[3];
+    const Lanes least = low < high ? low : high;
+    const float smallest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+    for (int q = 0;; ++q)
+        for (int i = 0; i < 4; ++i)
+            if (d[q][i] == smallest)
+                return 4 * q + i;
 }
 
 // The hardware colour that looks nearest to an sRGB colour, for a reduction without
@@ -210,18 +229,28 @@ public:
     {
         const ColourTables& t = colour_tables();
         for (size_t x = 0; x < row_.size(); ++x) {
-            const float a = float(in[4 * x + 3]) / 255.0f;
-            row_[x] = { t.linear_of_byte[in[4 * x]] * a, t.linear_of_byte[in[4 * x + 1]] * a,
-                t.linear_of_byte[in[4 * x + 2]] * a };
+            const Lanes c = { t.linear_of_byte[in[4 * x]], t.linear_of_byte[in[4 * x + 1]],
+                t.linear_of_byte[in[4 * x + 2]], 0.0f };
+            // An opaque pixel's product with 1 would be itself.
+            const uint8_t alpha = in[4 * x + 3];
+            row_[x] = alpha == 255 ? c : c * t.alpha_of_byte[alpha];
         }
+        const int* first = across_.first.data();
+        const int* index = across_.index.data();
+        const float* weight = across_.weight.data();
         for (int i = 0; i < p_.w; ++i) {
-            Linear sum;
-            for (int k = across_.first[size_t(i)]; k < across_.first[size_t(i) + 1]; ++k) {
-                const Linear& c = row_[size_t(across_.index[size_t(k)])];
-                const float wt = across_.weight[size_t(k)];
-                sum.r += c.r * wt;
-                sum.g += c.g * wt;
-                sum.b += c.b * wt;
+            // Four taps, a reduction to half, written out; any other count in a loop. Each
+            // sum adds its taps in their order either way.
+            const int k = first[i], taps = first[i + 1] - k;
+            Lanes sum = {};
+            if (taps == 4) {
+                sum += row_[size_t(index[k])] * weight[k];
+                sum += row_[size_t(index[k + 1])] * weight[k + 1];
+                sum += row_[size_t(index[k + 2])] * weight[k + 2];
+                sum += row_[size_t(index[k + 3])] * weight[k + 3];
+            } else {
+                for (int n = k; n < k + taps; ++n)
+                    sum += row_[size_t(index[n])] * weight[n];
             }
             narrowed_[size_t(i)] = sum;
         }
@@ -237,26 +266,23 @@ public:
                 continue;
             if (down_.index[size_t(k)] > y)
                 break;
-            Linear* out = &out_[size_t(j) * size_t(p_.w)];
+            Lanes* out = &out_[size_t(j) * size_t(p_.w)];
             for (; k < last_tap(j) && down_.index[size_t(k)] == y; ++k) {
                 const float wt = down_.weight[size_t(k)];
-                for (int i = 0; i < p_.w; ++i) {
-                    out[i].r += narrowed_[size_t(i)].r * wt;
-                    out[i].g += narrowed_[size_t(i)].g * wt;
-                    out[i].b += narrowed_[size_t(i)].b * wt;
-                }
+                for (int i = 0; i < p_.w; ++i)
+                    out[i] += narrowed_[size_t(i)] * wt;
             }
         }
     }
 
     // The scaled picture, placement rows of placement width, once every row is in.
-    std::vector<Linear> take() { return std::move(out_); }
+    std::vector<Lanes> take() { return std::move(out_); }
 
 private:
     Placement p_;
     Taps across_, down_;
     std::vector<int> next_tap_; // per output row: its first tap not yet added
-    std::vector<Linear> row_, narrowed_, out_;
+    std::vector<Lanes> row_, narrowed_, out_; // red, green, blue and a spare lane
     int row_number_ = 0;
     int done_ = 0; // output rows before this one have all their taps
 };
@@ -269,49 +295,57 @@ uint8_t linear_to_byte(float c)
 }
 
 // The scaled picture reduced to the hardware colours into the placement's part of `out`.
-void reduce(const std::vector<Linear>& scaled, const Placement& p, bool dither, PcPicture& out)
+void reduce(const std::vector<Lanes>& scaled, const Placement& p, bool dither, PcPicture& out)
 {
+    // Pixel i of line j, two to a byte with the left one in the high half.
+    const auto put = [&](int i, int j, int colour) {
+        const int x = p.x + i;
+        uint8_t& b = out.page[offset_of(x, p.y + j)];
+        b = x & 1 ? uint8_t((b & 0xF0) | colour) : uint8_t((b & 0x0F) | colour << 4);
+    };
     if (!dither) {
         for (int j = 0; j < p.h; ++j)
             for (int i = 0; i < p.w; ++i) {
-                const Linear& c = scaled[size_t(j) * size_t(p.w) + size_t(i)];
-                set_picture_index(out, p.x + i, p.y + j,
-                    nearest_as_seen(linear_to_byte(c.r), linear_to_byte(c.g), linear_to_byte(c.b)));
+                const Lanes& c = scaled[size_t(j) * size_t(p.w) + size_t(i)];
+                put(i, j,
+                    nearest_as_seen(
+                        linear_to_byte(c[0]), linear_to_byte(c[1]), linear_to_byte(c[2])));
             }
         return;
     }
     // Floyd and Steinberg's weights (7, 3, 5, 1 sixteenths), the rows in alternating
     // directions so the error does not drift one way. A colour that wanders outside what
     // light can be is held at its edge, so a run of white does not pile up error.
-    const Linear* palette = colour_tables().hardware_linear;
-    std::vector<Linear> error_here(static_cast<size_t>(p.w) + 2), error_next(error_here.size());
+    const ColourTables& tables = colour_tables();
+    std::vector<Lanes> error_here(static_cast<size_t>(p.w) + 2), error_next(error_here.size());
     for (int j = 0; j < p.h; ++j) {
         const bool left_to_right = j % 2 == 0;
-        std::fill(error_next.begin(), error_next.end(), Linear {});
-        for (int n = 0; n < p.w; ++n) {
-            const int i = left_to_right ? n : p.w - 1 - n;
-            const int ahead = left_to_right ? 1 : -1;
-            const Linear& source = scaled[size_t(j) * size_t(p.w) + size_t(i)];
-            const Linear& carried = error_here[size_t(i + 1)];
-            const Linear wanted = { std::clamp(source.r + carried.r, 0.0f, 1.0f),
-                std::clamp(source.g + carried.g, 0.0f, 1.0f),
-                std::clamp(source.b + carried.b, 0.0f, 1.0f) };
-            const int colour = nearest_in_linear_light(wanted);
-            set_picture_index(out, p.x + i, p.y + j, colour);
-            const Linear e = { wanted.r - palette[colour].r, wanted.g - palette[colour].g,
-                wanted.b - palette[colour].b };
-            const auto spread = [&](std::vector<Linear>& row, int at, float share) {
-                Linear& cell = row[size_t(at + 1)];
-                cell.r += e.r * share;
-                cell.g += e.g * share;
-                cell.b += e.b * share;
-            };
-            if (i + ahead >= 0 && i + ahead < p.w)
-                spread(error_here, i + ahead, 7.0f / 16);
-            spread(error_next, i - ahead, 3.0f / 16);
-            spread(error_next, i, 5.0f / 16);
-            spread(error_next, i + ahead, 1.0f / 16);
+        const int ahead = left_to_right ? 1 : -1;
+        // The errors kept at hand: the one carried into the pixel under way (its share of
+        // the last pixel's on what the row above left there), and the next row's cells
+        // behind, under and ahead of it, each written once it has its three shares, added in
+        // the order of the pixels that give them (the cells start at 0).
+        Lanes carried = error_here[size_t((left_to_right ? 0 : p.w - 1) + 1)];
+        Lanes behind = {}, under = {};
+        int i = left_to_right ? 0 : p.w - 1;
+        for (int n = 0; n < p.w; ++n, i += ahead) {
+            const Lanes sum = scaled[size_t(j) * size_t(p.w) + size_t(i)] + carried;
+            // Each channel held within 0 to 1 (the spare lane is 0 and stays so).
+            const Lanes above = sum < 0.0f ? Lanes {} : sum;
+            const Lanes wanted = 1.0f < above ? Lanes { 1.0f, 1.0f, 1.0f, 1.0f } : above;
+            const int colour = nearest_in_linear_light(tables, wanted);
+            put(i, j, colour);
+            const Lanes e = wanted - tables.hardware_lanes[colour];
+            if (n + 1 < p.w)
+                carried = error_here[size_t(i + ahead + 1)] + e * (7.0f / 16);
+            behind += e * (3.0f / 16);
+            error_next[size_t(i - ahead + 1)] = behind;
+            under += e * (5.0f / 16);
+            behind = under;
+            under = Lanes {} + e * (1.0f / 16);
         }
+        error_next[size_t(i - ahead + 1)] = behind;
+        error_next[size_t(i + 1)] = under;
         std::swap(error_here, error_next);
     }
 }
