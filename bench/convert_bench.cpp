@@ -3,7 +3,8 @@
 // with the codec and written as an indexed PNG) against libpng encoding the pictures' rows;
 // png2pic's of those PNGs back (their indices kept, the .PIC file written as Save writes
 // it) and of 100 photographs of 640 x 480 in RGB (scaled, reduced with error diffusion,
-// written), each against libpng decoding the same PNG files. `vs_libpng` is the ratio.
+// written), each against libpng decoding the same PNG files; and png2pic's own work on the
+// photographs once they are decoded, against the same decoding. `vs_libpng` is the ratio.
 //
 // Figures are in bench/README.md.
 #include <benchmark/benchmark.h>
@@ -183,5 +184,41 @@ void BM_PngToPic(benchmark::State& state)
     report(state, ours_s, libpng_s);
 }
 BENCHMARK(BM_PngToPic)->Arg(0)->Arg(1)->ArgName("photographs")->Unit(benchmark::kMillisecond);
+
+// png2pic's own work on the photographs, apart from reading the PNG: the decoded pixels
+// scaled in linear light, reduced with error diffusion and written as a .PIC file, beside
+// libpng decoding the same PNG files.
+void BM_PhotographOwnWork(benchmark::State& state)
+{
+    std::vector<Bytes> pngs;
+    std::vector<DecodedImage> decoded;
+    for (int n = 0; n < PICTURES; ++n) {
+        pngs.push_back(photograph(n));
+        DecodedImage image;
+        libpng_decode(pngs.back(), image.pixels);
+        image.width = 640;
+        image.height = 480;
+        decoded.push_back(std::move(image));
+    }
+    auto ours = [&] {
+        for (const DecodedImage& image : decoded) {
+            PcPicture p;
+            picture_from_image(image, {}, p);
+            benchmark::DoNotOptimize(pic_file_bytes(p));
+        }
+    };
+    for (auto _ : state)
+        ours();
+    const double ours_s = png_baseline::seconds_per_call(ours);
+    Bytes rgba;
+    const double libpng_s = png_baseline::seconds_per_call([&] {
+        for (const Bytes& png : pngs) {
+            libpng_decode(png, rgba);
+            benchmark::DoNotOptimize(rgba.data());
+        }
+    });
+    report(state, ours_s, libpng_s);
+}
+BENCHMARK(BM_PhotographOwnWork)->Unit(benchmark::kMillisecond);
 
 } // namespace
