@@ -123,6 +123,24 @@ void report(benchmark::State& state, double ours_s, double libpng_s)
     state.counters["vs_libpng"] = ours_s / libpng_s;
 }
 
+// Times `ours` as the benchmark's iterations and beside libpng decoding `pngs`.
+template <typename Ours>
+void against_libpng_decoding(
+    benchmark::State& state, const Ours& ours, const std::vector<Bytes>& pngs)
+{
+    for (auto _ : state)
+        ours();
+    const double ours_s = png_baseline::seconds_per_call(ours);
+    Bytes rgba;
+    const double libpng_s = png_baseline::seconds_per_call([&] {
+        for (const Bytes& png : pngs) {
+            libpng_decode(png, rgba);
+            benchmark::DoNotOptimize(rgba.data());
+        }
+    });
+    report(state, ours_s, libpng_s);
+}
+
 void BM_PicToPng(benchmark::State& state)
 {
     const std::vector<PcPicture> pictures = drawings();
@@ -171,17 +189,7 @@ void BM_PngToPic(benchmark::State& state)
             benchmark::DoNotOptimize(pic_file_bytes(p));
         }
     };
-    for (auto _ : state)
-        ours();
-    const double ours_s = png_baseline::seconds_per_call(ours);
-    Bytes rgba;
-    const double libpng_s = png_baseline::seconds_per_call([&] {
-        for (const Bytes& png : pngs) {
-            libpng_decode(png, rgba);
-            benchmark::DoNotOptimize(rgba.data());
-        }
-    });
-    report(state, ours_s, libpng_s);
+    against_libpng_decoding(state, ours, pngs);
 }
 BENCHMARK(BM_PngToPic)->Arg(0)->Arg(1)->ArgName("photographs")->Unit(benchmark::kMillisecond);
 
@@ -207,17 +215,7 @@ void BM_PhotographOwnWork(benchmark::State& state)
             benchmark::DoNotOptimize(pic_file_bytes(p));
         }
     };
-    for (auto _ : state)
-        ours();
-    const double ours_s = png_baseline::seconds_per_call(ours);
-    Bytes rgba;
-    const double libpng_s = png_baseline::seconds_per_call([&] {
-        for (const Bytes& png : pngs) {
-            libpng_decode(png, rgba);
-            benchmark::DoNotOptimize(rgba.data());
-        }
-    });
-    report(state, ours_s, libpng_s);
+    against_libpng_decoding(state, ours, pngs);
 }
 BENCHMARK(BM_PhotographOwnWork)->Unit(benchmark::kMillisecond);
 

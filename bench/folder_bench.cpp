@@ -134,6 +134,15 @@ bool last_page_shown(host::HeadlessRunner& runner, int top, int n)
 
 int pages_of(int count) { return (count + PAGE_NAMES - 1) / PAGE_NAMES; }
 
+// I, then C for each further page of `count` pictures, until the last page shows the last
+// picture in its grid of rows from `top`: false when it never does.
+bool page_to_the_last(host::HeadlessRunner& runner, int top, int count)
+{
+    press(runner, "I", 1);
+    press(runner, "c", pages_of(count) - 1);
+    return last_page_shown(runner, top, count - 1);
+}
+
 // DOS's directory search alone: a find-first and a find-next for every further name of the
 // folder, as the machine answers them, the folder watched or (as in the browser) not, when
 // every find-first reads it anew; the time is per name reported.
@@ -186,9 +195,7 @@ void BM_StorageIndexPagedThrough(benchmark::State& state)
     const int pages = pages_of(count);
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        press(*runner, "I", 1);
-        press(*runner, "c", pages - 1);
-        const bool last_shown = last_page_shown(*runner, 128, count - 1);
+        const bool last_shown = page_to_the_last(*runner, 128, count);
         press(*runner, "c", 1);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         if (!last_shown)
@@ -216,9 +223,7 @@ void BM_ShowInsertPagedThrough(benchmark::State& state)
     const int pages = pages_of(count);
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        press(*runner, "I", 1);
-        press(*runner, "c", pages - 1);
-        const bool last_shown = last_page_shown(*runner, 70, count - 1);
+        const bool last_shown = page_to_the_last(*runner, 70, count);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         if (!last_shown)
             state.SkipWithError("the last page does not show the last picture");
