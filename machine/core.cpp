@@ -213,6 +213,17 @@ void event_at(Event e, uint64_t tick)
 
 void request_park() { core.park_requested = true; }
 
+void park_now()
+{
+    if (core.end_requested)
+        throw SessionEnded {};
+    if (!park_hook)
+        return;
+    park_hook();
+    if (core.end_requested)
+        throw SessionEnded {};
+}
+
 void advance_through_deadlines(uint32_t ticks)
 {
     uint64_t remaining = ticks;

@@ -30,6 +30,11 @@ void event_at(Event e, uint64_t tick); // NEVER clears it
 // runs as it does at the run limit, and the host gets its turn early.
 void request_park();
 
+// Ends the program's slice at the present tick from inside a machine call (DOS waiting for
+// the host): the park hook runs there and then, and the call goes on when the host lets the
+// program run again.
+void park_now();
+
 // The part of the core that every machine call touches: the clock, the earliest tick at
 // which a chip or the run limit needs attention, and whether an interrupt may be taken now.
 // Reset at power-on; written only by core.cpp.

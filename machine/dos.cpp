@@ -34,6 +34,7 @@ namespace {
     constexpr size_t NAME_MAX_BYTES = 128; // DOS's longest path, terminator included
     constexpr size_t CONSOLE_TEXT_MAX_BYTES = 4'096;
     constexpr uint32_t BYTES_PER_COST_TICK = 64; // a 32 KB transfer takes about 0.5 ms
+    constexpr uint32_t DISK_WAIT_TICKS = TIMER_HZ / 1'000; // between asks of the host's folder
     constexpr uint16_t DOS_VERSION = 0x1E03; // 3.30: AL major, AH minor
 
     // Temporary files: a leading dot and two dots make names DOS cannot see.
@@ -84,6 +85,7 @@ namespace {
         fs::path disk_dir;
         fs::path fallback_dir;
         bool (*put_away_deleted)(const std::string& host_path) = nullptr;
+        bool (*disk_up_to_date)() = nullptr;
         uint32_t temp_serial = 0;
         uint32_t temp_salt = 0;
     };
@@ -233,6 +235,22 @@ namespace {
 
     void charge_transfer(uint32_t bytes) { advance(bytes / BYTES_PER_COST_TICK); }
 
+    // The folder brought up to date by the host (which keeps it elsewhere too) before DOS
+    // looks at it afresh, ahead of the operation's count, so that what the call changes
+    // falls in the slice that counts it. Each answer of "not yet" costs the call a
+    // millisecond of the machine's time, as a drive's seek would, and ends the program's
+    // slice there: the host has its turn to finish, and the machine waits with the program
+    // instead of running on without it.
+    void wait_for_disk_up_to_date()
+    {
+        if (!dos.disk_up_to_date)
+            return;
+        while (!dos.disk_up_to_date()) {
+            advance(DISK_WAIT_TICKS);
+            park_now();
+        }
+    }
+
     // ---- the functions -----------------------------------------------------------------------
 
     void dos_create(Registers& r)
@@ -245,6 +263,7 @@ namespace {
         int handle = free_handle();
         if (handle < 0)
             return fail(r, DOS_TOO_MANY_OPEN_FILES);
+        wait_for_disk_up_to_date();
         if (!disk_operation(r, true, AREA_DIRECTORY))
             return;
         DosFile f;
@@ -277,6 +296,7 @@ namespace {
         int handle = free_handle();
         if (handle < 0)
             return fail(r, DOS_TOO_MANY_OPEN_FILES);
+        wait_for_disk_up_to_date();
         if (!disk_operation(r, false, AREA_DIRECTORY))
             return;
         DosFile f;
@@ -405,6 +425,7 @@ namespace {
         DosName name;
         if (uint16_t error = dos_parse_name(r.pointer, NAME_MAX_BYTES, false, name))
             return fail(r, error);
+        wait_for_disk_up_to_date();
         if (!disk_operation(r, true, AREA_DIRECTORY))
             return;
         DiskEntry e;
@@ -494,6 +515,7 @@ namespace {
             return fail(r, error);
         if (!dos.transfer_area)
             return fail(r, DOS_NO_MORE_FILES);
+        wait_for_disk_up_to_date();
         if (!disk_operation(r, false, AREA_DIRECTORY))
             return;
         uint8_t* area = dos.transfer_area;
@@ -632,6 +654,7 @@ void dos_reset(const MachineConfig& config)
     dos.disk_dir = config.disk_dir.empty() ? fs::path(".") : fs::path(config.disk_dir);
     dos.fallback_dir = config.fallback_dir;
     dos.put_away_deleted = config.put_away_deleted;
+    dos.disk_up_to_date = config.disk_up_to_date;
     // Two machines writing into one folder must not pick each other's temporary names.
     dos.temp_salt = std::random_device {}();
     disk_reset(dos.disk_dir);

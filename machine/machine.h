@@ -31,6 +31,14 @@ struct MachineConfig {
     // (into the desktop's Trash) and answers true, or answers false to have DOS remove it
     // for good, as it does when there is no routine.
     bool (*put_away_deleted)(const std::string& host_path) = nullptr;
+    // A host that keeps the disk folder elsewhere too (the browser's storage, which other
+    // pages of the site change) brings the folder up to date before DOS looks at it afresh:
+    // at a search's start and at the lookup of a name to open, create or delete. The routine
+    // answers true once the folder holds what is kept there, false while it is still on its
+    // way; DOS then waits a millisecond of the machine's time, as for a drive, ends the
+    // program's slice (the park hook runs) and asks again. None: the folder is up to date as
+    // it stands.
+    bool (*disk_up_to_date)() = nullptr;
 };
 
 // Power-on: every chip at its reset values, the BIOS vectors and data, empty keyboard,

@@ -18,6 +18,7 @@ struct Observed {
     bool started = false;
     uint64_t exit_at_ticks = 0;
     int exit_code = 0;
+    int disk_asks = 0;
 };
 Observed observed;
 
@@ -71,6 +72,30 @@ void exit_through_dos()
     r.ax = 0x4C07;
     pc::interrupt(0x21, r);
     observed.started = true; // never reached: 4Ch does not return
+}
+
+// A host whose disk folder never comes up to date (its storage does not answer).
+bool disk_never_up_to_date()
+{
+    ++observed.disk_asks;
+    return false;
+}
+
+// A directory search's start, which waits for the host's folder.
+void search_the_disk()
+{
+    UnwindMarker marker;
+    uint8_t area[128] = {};
+    uint8_t pattern[] = "*.*";
+    pc::Registers r;
+    r.ax = 0x1A00;
+    r.pointer = area;
+    pc::interrupt(0x21, r);
+    r = {};
+    r.ax = 0x4E00;
+    r.pointer = pattern;
+    pc::interrupt(0x21, r);
+    observed.started = true; // never reached while the folder is not up to date
 }
 
 class SessionTest : public ::testing::Test {
@@ -177,6 +202,24 @@ TEST_F(SessionTest, EndingAParkedProgramUnwindsIt)
     uint64_t reads = observed.port_reads;
     EXPECT_EQ(host::session_run_until(10'000), host::SessionState::ENDED);
     EXPECT_EQ(observed.port_reads, reads) << "an ended program never runs again";
+}
+
+TEST_F(SessionTest, AProgramWaitingForTheHostsFolderParksEachSliceAndEndsWithTheSession)
+{
+    config.disk_up_to_date = disk_never_up_to_date;
+    host::session_start(search_the_disk, config);
+    for (int slice = 1; slice <= 3; ++slice) {
+        SCOPED_TRACE(slice);
+        const uint64_t start = pc::now();
+        EXPECT_EQ(host::session_run_until(start + pc::TIMER_HZ), host::SessionState::RUNNING);
+        EXPECT_EQ(observed.disk_asks, slice) << "one ask a slice";
+        EXPECT_LT(pc::now() - start, pc::TIMER_HZ / 100)
+            << "the slice ends at the wait, not its limit";
+    }
+    host::session_end();
+    EXPECT_TRUE(observed.unwound);
+    EXPECT_FALSE(observed.started);
+    EXPECT_EQ(host::session_state(), host::SessionState::ENDED);
 }
 
 TEST_F(SessionTest, EndingIsSafeInEveryState)

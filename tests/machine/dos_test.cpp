@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -300,6 +301,88 @@ TEST_F(DosTest, DeleteHandsTheFileToTheHostsRoutineFirst)
     EXPECT_TRUE(put_away_log.given.empty());
     EXPECT_EQ(read_host(disk / "TWIN.PIC"), "capitals");
     put_away_log = {};
+}
+
+// A host that brings the disk folder up to date from elsewhere (the browser's storage): it
+// answers "not yet" `waits` times, then makes the change it found there and answers yes.
+struct HostFolder {
+    fs::path folder;
+    int waits = 0;
+    int asked = 0;
+    int parks = 0; // slices ended
+    std::string add; // a file the host brings into the folder
+    std::string take; // a file it takes out
+};
+HostFolder host_folder;
+
+void park_for_test() { ++host_folder.parks; }
+
+bool disk_up_to_date_for_test()
+{
+    ++host_folder.asked;
+    if (host_folder.waits > 0) {
+        --host_folder.waits;
+        return false;
+    }
+    if (!host_folder.add.empty())
+        write_host(host_folder.folder / host_folder.add, "from elsewhere");
+    if (!host_folder.take.empty())
+        fs::remove(host_folder.folder / host_folder.take);
+    host_folder.add.clear();
+    host_folder.take.clear();
+    return true;
+}
+
+TEST_F(DosTest, LookupsAndSearchesWaitForTheHostToBringTheFolderUpToDate)
+{
+    pc::machine_power_on(
+        { .disk_dir = disk.string(), .disk_up_to_date = disk_up_to_date_for_test });
+    pc::set_park_hook(park_for_test);
+    pc::set_run_limit(pc::NEVER);
+    write_host(disk / "KEPT.PIC", "kept");
+    write_host(disk / "GONE.PIC", "gone elsewhere");
+    struct Case {
+        const char* what;
+        std::string add, take;
+        std::function<std::string()> act;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "a search's start finds the file the host brought", "NEW.PIC", "",
+            [&] {
+                std::string names;
+                for (const std::string& n : search("*.PIC"))
+                    names += n + " ";
+                return names;
+            },
+            "GONE.PIC KEPT.PIC NEW.PIC " },
+        { "an open reads the file as the host brought it", "OTHER.PIC", "",
+            [&] {
+                const Result h = open("OTHER.PIC");
+                return h.carry ? "error " + std::to_string(h.ax) : read(h.ax, 100);
+            },
+            "from elsewhere" },
+        { "a delete finds the file the host took away gone", "", "GONE.PIC",
+            [&] { return std::to_string(remove("GONE.PIC").ax); }, "2" },
+        { "a create looks the name up in the folder brought up to date", "", "",
+            [&] {
+                const Result h = create("MADE.PIC");
+                return h.carry ? "error" : std::to_string(close(h.ax).carry);
+            },
+            "0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_folder = { .folder = disk, .waits = 2, .add = c.add, .take = c.take };
+        const uint64_t before = pc::now();
+        EXPECT_EQ(c.act(), c.expected);
+        EXPECT_EQ(host_folder.asked, 3) << "asked until it answered, once a call";
+        EXPECT_EQ(host_folder.parks, 2) << "the host's turn after each answer of not yet";
+        EXPECT_GE(pc::now() - before, 2 * pc::TIMER_HZ / 1'000)
+            << "a millisecond of the machine's time waited for each answer of not yet";
+    }
+    pc::set_park_hook(nullptr);
+    host_folder = {};
 }
 
 TEST_F(DosTest, WriteOfNothingCutsTheFileOff)
