@@ -444,69 +444,434 @@
 
     // ---- the disk in the browser's storage ---------------------------------------------------
 
-    // The folder is written back whole in one IndexedDB transaction after every change the
-    // programs made, one write at a time: a picture saved is there after a reload, and a
-    // write that did not complete leaves what the last one wrote.
-    let syncing = false;
-    let syncAgain = false;
+    // The disk folder is a folder of the module's memory (/disk) kept file by file in
+    // IndexedDB, where every tab of the site keeps its copy of the same folder. The store is
+    // the one emscripten's IDBFS keeps (the database named after the folder, its object store
+    // FILE_DATA with a record { timestamp, mode, contents } under each file's path, and an
+    // index of the timestamps), so that the pictures kept by earlier versions of the page are
+    // found; a record's timestamp tells one version of a file from another.
+    //
+    // `known` holds, for each file, the version this tab last had from the store or gave it
+    // (its timestamp, with the file's inode in the folder then): what differs between the
+    // folder and it is what this tab changed, and only that is written back, each file in a
+    // transaction of its own that reads the stored version first. A file made or replaced
+    // here goes in unless the store holds a version another tab wrote later than this one; a
+    // file deleted here goes out only while the store holds the version this tab deleted.
+    // What the other tabs wrote comes in before each directory search and lookup the programs
+    // make (DOS waits for it), when another tab says it changed something, and when the page
+    // is shown again; a file this tab changed and has not written back is left as it is until
+    // its writing has decided. One of these jobs runs at a time, writing first.
+    const DB_VERSION = 21;
+    const STORE = "FILE_DATA";
+    let db = null;
+    const known = new Map();
+    // New recovered pictures being added: never written over a file another tab stored.
+    const createOnly = new Set();
+    // Other tabs of the site are told when this one changed the store, and look at it anew.
+    const CHANNEL = "pictavel-disk";
+    const channel = window.BroadcastChannel ? new BroadcastChannel(CHANNEL) : null;
+    if (channel)
+        channel.onmessage = () => refreshDisk();
+
+    const pathOf = (name) => DISK + "/" + name;
+    const stamp = (t) => (t instanceof Date ? t.getTime() : Number(t));
+    // The name of a file the store keeps, from its path: the folder's own files, not the
+    // hidden temporaries of a write under way.
+    function nameOf(path) {
+        if (typeof path !== "string" || !path.startsWith(DISK + "/"))
+            return null;
+        const name = path.slice(DISK.length + 1);
+        return name && !name.startsWith(".") && !name.includes("/") ? name : null;
+    }
+    function storageFault(err) {
+        errors.push("storage: " + (err && err.message ? err.message : err));
+    }
+    // A transaction's end: `apply` once it completed (a fault there kept as an abort's is),
+    // and `then` whichever way it ended, so that the jobs after it always come.
+    function whenDone(transaction, apply, then) {
+        transaction.oncomplete = () => {
+            try {
+                apply();
+            } catch (err) {
+                storageFault(err);
+            }
+            then();
+        };
+        transaction.onabort = () => {
+            storageFault(transaction.error);
+            then();
+        };
+    }
+
+    // A plain file of the folder as it stands: its inode, modification time and mode.
+    function localFile(name) {
+        try {
+            const st = M.FS.stat(pathOf(name));
+            return M.FS.isFile(st.mode) ? { ino: st.ino, ts: st.mtime.getTime(), mode: st.mode }
+                : null;
+        } catch (err) {
+            return null;
+        }
+    }
+    function unchangedHere(name) {
+        const k = known.get(name);
+        const f = localFile(name);
+        return k ? f !== null && f.ino === k.ino && f.ts === k.ts : f === null;
+    }
+
+    // A stored version into the folder. A new file takes the name, so that one the program
+    // has open goes on reading what it opened.
+    function putHere(name, record) {
+        const path = pathOf(name);
+        const ts = stamp(record.timestamp);
+        if (localFile(name))
+            M.FS.unlink(path);
+        M.FS.writeFile(path, record.contents);
+        M.FS.chmod(path, record.mode);
+        M.FS.utime(path, ts, ts);
+        known.set(name, { ts, ino: localFile(name).ino });
+    }
+    const isFileRecord = (r) => r && ArrayBuffer.isView(r.contents) && M.FS.isFile(r.mode);
+
+    // A file of the folder as a record to store, with a timestamp later than the version it
+    // replaces however close together the two came.
+    function recordOf(name) {
+        let f = localFile(name);
+        const base = known.get(name);
+        if (f && base && f.ts <= base.ts) {
+            M.FS.utime(pathOf(name), base.ts + 1, base.ts + 1);
+            f = localFile(name);
+        }
+        if (!f)
+            return null;
+        return { file: f, entry: { timestamp: new Date(f.ts), mode: f.mode,
+            contents: M.FS.readFile(pathOf(name)) } };
+    }
+
+    // The folder brought up to date with the store in one reading of it: the paths and
+    // timestamps from its index, then the records of the versions this tab does not have.
+    function refresh(done) {
+        let transaction;
+        try {
+            transaction = db.transaction([STORE], "readonly");
+        } catch (err) {
+            storageFault(err);
+            return done();
+        }
+        const store = transaction.objectStore(STORE);
+        const stored = new Map();
+        const fetched = new Map();
+        store.index("timestamp").openKeyCursor().onsuccess = (e) => {
+            const cursor = e.target.result;
+            if (cursor) {
+                const name = nameOf(cursor.primaryKey);
+                if (name !== null)
+                    stored.set(name, stamp(cursor.key));
+                cursor.continue();
+                return;
+            }
+            for (const [name, ts] of stored) {
+                const k = known.get(name);
+                if ((!k || k.ts !== ts) && unchangedHere(name))
+                    store.get(pathOf(name)).onsuccess = (g) => fetched.set(name, g.target.result);
+            }
+        };
+        whenDone(transaction, () => {
+            for (const [name, record] of fetched) {
+                const k = known.get(name);
+                if (isFileRecord(record) && !(k && k.ts === stamp(record.timestamp))
+                    && unchangedHere(name))
+                    putHere(name, record);
+            }
+            for (const name of [...known.keys()]) {
+                if (stored.has(name) || !unchangedHere(name))
+                    continue;
+                M.FS.unlink(pathOf(name));
+                known.delete(name);
+            }
+        }, done);
+    }
+
+    // What this tab changed since it last had the folder from the store or gave it there.
+    function changesHere() {
+        const changes = [];
+        for (const name of M.FS.readdir(DISK)) {
+            if (nameOf(pathOf(name)) === null || createOnly.has(name))
+                continue;
+            const f = localFile(name);
+            const k = known.get(name);
+            if (f && (!k || k.ino !== f.ino || k.ts !== f.ts))
+                changes.push({ name, made: true });
+        }
+        for (const name of known.keys())
+            if (!localFile(name))
+                changes.push({ name, made: false });
+        return changes;
+    }
+
+    function tellOtherTabs() {
+        if (channel)
+            channel.postMessage("changed");
+    }
+
+    // One file made or replaced here into the store, whole in one transaction, unless the
+    // store holds a version that another tab wrote later; then that one comes into the folder
+    // instead, unless the program has changed the file again meanwhile.
+    function writeFile(name, finished) {
+        const path = pathOf(name);
+        const base = known.get(name);
+        const { file, entry } = recordOf(name);
+        const transaction = db.transaction([STORE], "readwrite");
+        const store = transaction.objectStore(STORE);
+        let outcome = "written";
+        let theirs = null;
+        store.get(path).onsuccess = (e) => {
+            const stored = e.target.result;
+            const ts = stored ? stamp(stored.timestamp) : null;
+            if (ts === file.ts) {
+                outcome = "there"; // the picture kept as the page was hidden
+            } else if (!stored || (base && ts === base.ts) || ts < file.ts) {
+                store.put(entry, path);
+            } else {
+                outcome = "later there";
+                theirs = stored;
+            }
+        };
+        whenDone(transaction, () => {
+            if (outcome === "later there") {
+                const now = localFile(name);
+                if (now && now.ino === file.ino && now.ts === file.ts && isFileRecord(theirs))
+                    putHere(name, theirs);
+                else
+                    known.set(name, { ts: stamp(theirs.timestamp), ino: -1 });
+            } else {
+                known.set(name, { ts: file.ts, ino: file.ino });
+            }
+            if (outcome === "written") {
+                ++page.syncs;
+                tellOtherTabs();
+            }
+        }, finished);
+    }
+
+    // One file deleted here out of the store, while it holds the version this tab deleted: a
+    // version another tab wrote since stays, and comes into the folder at the next refresh.
+    function deleteFile(name, finished) {
+        const path = pathOf(name);
+        const base = known.get(name);
+        const transaction = db.transaction([STORE], "readwrite");
+        const store = transaction.objectStore(STORE);
+        let deleted = false;
+        store.get(path).onsuccess = (e) => {
+            const stored = e.target.result;
+            if (stored && stamp(stored.timestamp) === base.ts) {
+                store.delete(path);
+                deleted = true;
+            }
+        };
+        whenDone(transaction, () => {
+            if (known.get(name) === base)
+                known.delete(name);
+            if (deleted) {
+                ++page.syncs;
+                tellOtherTabs();
+            }
+        }, finished);
+    }
+
+    function writeBack(done) {
+        let changes;
+        try {
+            changes = changesHere();
+        } catch (err) {
+            storageFault(err);
+            return done();
+        }
+        let left = changes.length;
+        if (left === 0)
+            return done();
+        const finished = () => {
+            if (--left === 0)
+                done();
+        };
+        for (const c of changes) {
+            try {
+                (c.made ? writeFile : deleteFile)(c.name, finished);
+            } catch (err) {
+                storageFault(err);
+                finished();
+            }
+        }
+    }
+
+    // The jobs on the store, one at a time: the folder written back after the programs
+    // changed it, and brought up to date for those who asked (each told when it is).
+    let busy = false;
+    let writeAsked = false;
+    let refreshWaiters = null;
+    function nextJob() {
+        if (busy || !db)
+            return;
+        if (writeAsked) {
+            writeAsked = false;
+            busy = true;
+            writeBack(() => {
+                busy = false;
+                refreshFiles();
+                nextJob();
+            });
+        } else if (refreshWaiters) {
+            const waiters = refreshWaiters;
+            refreshWaiters = null;
+            busy = true;
+            refresh(() => {
+                busy = false;
+                for (const w of waiters)
+                    w();
+                refreshFiles();
+                nextJob();
+            });
+        }
+    }
     function keepDisk() {
-        if (syncing) {
-            syncAgain = true;
+        if (!db)
+            return;
+        writeAsked = true;
+        nextJob();
+    }
+    function refreshDisk(then = null) {
+        if (!db) {
+            if (then)
+                then();
             return;
         }
-        syncing = true;
-        M.FS.syncfs(false, (err) => {
-            syncing = false;
-            if (err)
-                errors.push("storage: " + err);
-            else
-                ++page.syncs;
-            if (syncAgain) {
-                syncAgain = false;
-                keepDisk();
-            }
-            refreshFiles();
-        });
+        (refreshWaiters = refreshWaiters || []).push(then || (() => {}));
+        nextJob();
     }
+    // DOS's ask (pictavel_js_disk_refresh), made from inside the program's call: 1 when the
+    // folder is as up to date as it gets at once (no store, or one that failed there and
+    // then), else 0, and the module is told later, with a turn of its own (a turn cannot be
+    // taken from inside the program).
+    function refreshForDos() {
+        let asking = true;
+        let answered = false;
+        refreshDisk(() => {
+            if (asking) {
+                answered = true;
+                return;
+            }
+            M._pictavel_disk_refreshed();
+            wake();
+        });
+        asking = false;
+        return answered ? 1 : 0;
+    }
+    const refreshed = () => new Promise((resolve) => refreshDisk(resolve));
     page.kept = () => new Promise((resolve) => {
-        const wait = () => (syncing || syncAgain || storing > 0 ? setTimeout(wait, 20) : resolve());
+        const wait = () => (busy || writeAsked || refreshWaiters || storing > 0
+            ? setTimeout(wait, 20) : resolve());
         wait();
     });
 
-    // One file of the folder into IndexedDB at once, in a transaction begun and committed in
-    // the caller's task: one that a page being left begins still completes, where syncfs,
-    // which reads the whole store first, would begin its writing too late. The entry is the
-    // one syncfs writes, so that the next syncfs finds it up to date.
-    let storing = 0;
-    function storeFileNow(name) {
-        const IDBFS = M.FS.filesystems.IDBFS;
-        const db = IDBFS.dbs[DISK];
-        const path = DISK + "/" + name;
-        if (!db) {
-            keepDisk();
-            return;
-        }
+    // The store opened as IDBFS opens it (made, with its index, where the browser has none).
+    function openStore(then) {
+        let request;
         try {
-            const stat = M.FS.stat(path);
-            const entry = { timestamp: stat.mtime, mode: stat.mode, contents: M.FS.readFile(path) };
-            const transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-            transaction.objectStore(IDBFS.DB_STORE_NAME).put(entry, path);
+            request = indexedDB.open(DISK, DB_VERSION);
+        } catch (err) {
+            storageFault(err);
+            return then();
+        }
+        request.onupgradeneeded = () => {
+            const transaction = request.transaction;
+            const store = request.result.objectStoreNames.contains(STORE)
+                ? transaction.objectStore(STORE) : request.result.createObjectStore(STORE);
+            if (!store.indexNames.contains("timestamp"))
+                store.createIndex("timestamp", "timestamp", { unique: false });
+        };
+        request.onsuccess = () => {
+            db = request.result;
+            then();
+        };
+        request.onerror = (e) => {
+            storageFault(request.error);
+            e.preventDefault();
+            then();
+        };
+    }
+
+    // One file of the folder into the store at once, in a transaction begun and committed in
+    // the caller's task: one that a page being left begins still completes, where one begun
+    // in a later callback is lost. A file new to the store is added, never written over one
+    // of that name that another tab stored meanwhile (then `clashed` is called, if the page
+    // is still there); this tab's own earlier version is replaced.
+    let storing = 0;
+    function storeFileNow(name, clashed) {
+        if (!db)
+            return;
+        const path = pathOf(name);
+        const base = known.get(name);
+        const record = recordOf(name);
+        if (!record)
+            return;
+        if (!base)
+            createOnly.add(name);
+        try {
+            const transaction = db.transaction([STORE], "readwrite");
+            const store = transaction.objectStore(STORE);
+            if (base)
+                store.put(record.entry, path);
+            else
+                store.add(record.entry, path);
             ++storing;
             transaction.oncomplete = () => {
                 --storing;
+                createOnly.delete(name);
+                known.set(name, { ts: record.file.ts, ino: record.file.ino });
                 ++page.syncs;
+                tellOtherTabs();
+                refreshFiles();
             };
-            // A failed write aborts the transaction.
             transaction.onabort = () => {
-                --storing;
-                errors.push("storage: " + transaction.error);
+                if (transaction.error && transaction.error.name === "ConstraintError") {
+                    takeTheirs(name, () => {
+                        --storing;
+                        clashed();
+                    });
+                } else {
+                    --storing;
+                    createOnly.delete(name);
+                    storageFault(transaction.error);
+                }
             };
             if (transaction.commit)
                 transaction.commit();
         } catch (err) {
-            errors.push("storage: " + err);
+            createOnly.delete(name);
+            storageFault(err);
             keepDisk();
         }
+    }
+
+    // Another tab's file of the name a new recovered picture took: theirs comes into the
+    // folder in its place, and then `then` keeps the picture again, under a name that is free.
+    function takeTheirs(name, then) {
+        const settled = () => {
+            createOnly.delete(name);
+            then();
+        };
+        let transaction, request;
+        try {
+            transaction = db.transaction([STORE], "readonly");
+            request = transaction.objectStore(STORE).get(pathOf(name));
+        } catch (err) {
+            storageFault(err);
+            return settled();
+        }
+        whenDone(transaction, () => {
+            if (isFileRecord(request.result))
+                putHere(name, request.result);
+        }, settled);
     }
 
     // ---- the picture on the easel kept when the page is hidden or left -----------------------
@@ -535,7 +900,10 @@
             return;
         lastKept = record;
         if (kind === "saved") {
-            storeFileNow(name);
+            storeFileNow(name, () => {
+                lastKept = "";
+                keepPicture();
+            });
             refreshFiles();
         }
         try {
@@ -547,9 +915,13 @@
             // A browser that keeps no local storage: the picture is kept all the same.
         }
     }
+    // Shown again, the page looks at what the other tabs changed meanwhile, so that the next
+    // picture it keeps takes a name that is free.
     document.addEventListener("visibilitychange", () => {
         if (document.visibilityState === "hidden")
             keepPicture();
+        else if (page.ready)
+            refreshDisk();
     });
 
     // What the page kept when it was last left, said once at the next start, as the desktop
@@ -737,8 +1109,11 @@
         }
     }
 
+    // The picture comes into the disk under a name free in the store too, which another tab
+    // may have taken since this one last looked.
     async function openFile(file) {
         const bytes = new Uint8Array(await file.arrayBuffer());
+        await refreshed();
         const isPng = bytes.length >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50;
         const isJpeg = bytes.length >= 3 && bytes[0] === 0xFF && bytes[1] === 0xD8;
         let r;
@@ -776,7 +1151,9 @@
     });
     page.openFile = openFile;
 
-    document.getElementById("shot").addEventListener("click", () => {
+    // The screen as it is once the folder is up to date, so that the shot takes a number no
+    // other tab has taken.
+    document.getElementById("shot").addEventListener("click", () => refreshDisk(() => {
         if (!running)
             return;
         const r = result(M._pictavel_screenshot());
@@ -786,7 +1163,7 @@
         }
         keepDisk();
         download(r.name, r.bytes, "image/png");
-    });
+    }));
 
     // ---- starting ----------------------------------------------------------------------------
 
@@ -820,17 +1197,15 @@
 
     buildKeys();
     createPictavel({
-        page: { paint, sound, ended, diskChanged: keepDisk, note },
+        page: { paint, sound, ended, diskChanged: keepDisk, refreshDisk: refreshForDos, note },
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
     }).then((module) => {
         M = module;
         page.module = module;
         M.FS.mkdir(DISK);
-        M.FS.mount(M.FS.filesystems.IDBFS, {}, DISK);
-        M.FS.syncfs(true, (err) => {
-            if (err)
-                errors.push("storage: " + err);
+        M.FS.mount(M.FS.filesystems.MEMFS, {}, DISK);
+        openStore(() => refreshDisk(() => {
             resize();
             const [w, h] = [canvas.width, canvas.height];
             withString(DISK, (disk) => withString(ASSETS, (assets) =>
@@ -839,7 +1214,7 @@
             running = true;
             sayWhatWasKept();
             wake();
-        });
+        }));
     }).catch((err) => {
         errors.push(String(err));
         showNotice("Pictavel could not start in this browser: " + err, false);

@@ -14,11 +14,14 @@ mergeInto(LibraryManager.library, {
     pictavel_js_disk_changed: function () {
         Module.page.diskChanged();
     },
+    pictavel_js_disk_refresh: function () {
+        return Module.page.refreshDisk();
+    },
     pictavel_js_note: function (text) {
         Module.page.note(UTF8ToString(text));
     },
     // A file's data is complete in memory when it is written, and the page keeps the disk
-    // folder in IndexedDB after every change (web/page.js), one whole transaction at a time.
+    // folder in IndexedDB after every change (web/page.js), each file in one transaction.
     // emscripten's own fsync would write it there behind the program's back, suspending it
     // mid-call, which its fiber cannot take.
     fd_sync__sig: "ii",

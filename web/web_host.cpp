@@ -41,6 +41,11 @@ void pictavel_js_sound(const float* samples, int count);
 void pictavel_js_ended(int exit_code);
 // The disk folder changed: the page keeps it in the browser's storage.
 void pictavel_js_disk_changed();
+// DOS is about to look at the disk folder afresh: the page brings it up to date with the
+// browser's storage, where other tabs of the site keep theirs too. 1: done already (the
+// page keeps no storage, or its storage failed); 0: the page calls pictavel_disk_refreshed
+// once it is done, in a task of its own.
+int pictavel_js_disk_refresh();
 // What to tell the user for a moment of what the user did ("undone", "redone").
 void pictavel_js_note(const char* text);
 }
@@ -53,6 +58,9 @@ namespace {
     // Steps of the loop one call from the page may take while the loop asks for more at
     // once (a machine catching up runs in slices): the page's turn stays short.
     constexpr int MAX_STEPS_A_TURN = 64;
+    // How long a turn of the page waits, while DOS waits for the disk folder, before it looks
+    // again by itself (the page's answer comes with a turn of its own).
+    constexpr uint64_t DISK_WAIT_WAKE_US = 100'000;
 
     struct WebHost {
         ProgramEntry program = nullptr; // the one running, or null once the suite ended
@@ -79,6 +87,9 @@ namespace {
 
         uint64_t disk_operations = 0;
         size_t prints = 0;
+        // The page bringing the disk folder up to date for DOS: asked, and done.
+        bool disk_refresh_asked = false;
+        bool disk_refresh_done = false;
     };
 
     WebHost* web = nullptr;
@@ -154,14 +165,35 @@ namespace {
         pictavel_js_sound(w.sound.data(), int(w.sound.size()));
     }
 
+    // DOS's question before it looks at the disk folder afresh (a search's start, a name's
+    // lookup): the first time, the page is asked to bring the folder up to date; until it
+    // says it has, each answer of not yet ends the program's slice, and the machine rests
+    // (pictavel_step) while the page's storage answers. The page may answer at once, during
+    // the ask (no storage, or storage that failed).
+    bool disk_up_to_date()
+    {
+        WebHost& w = *web;
+        if (!w.disk_refresh_asked) {
+            w.disk_refresh_asked = true;
+            if (pictavel_js_disk_refresh() != 0)
+                w.disk_refresh_done = true;
+        }
+        if (!w.disk_refresh_done)
+            return false;
+        w.disk_refresh_asked = w.disk_refresh_done = false;
+        return true;
+    }
+
     void start_program(ProgramEntry entry, bool power_on)
     {
         WebHost& w = *web;
         pc::MachineConfig config;
         config.disk_dir = w.disk_dir;
         config.fallback_dir = w.assets_dir;
+        config.disk_up_to_date = disk_up_to_date;
         config.time_of_day_ticks = local_time_of_day_ticks();
         w.program = entry;
+        w.disk_refresh_asked = w.disk_refresh_done = false;
         // The paint program starts with a blank picture: nothing of the last one to undo,
         // and a picture of its own to keep.
         if (entry == pictavel_entry) {
@@ -276,6 +308,13 @@ EMSCRIPTEN_KEEPALIVE void pictavel_step(double now_ms)
     WebHost& w = *web;
     w.now_us = uint64_t(std::max(0.0, now_ms) * 1'000);
     for (int i = 0; i < MAX_STEPS_A_TURN; ++i) {
+        // DOS waits for the page to bring the disk folder up to date: the machine rests
+        // until the page has (pictavel_disk_refreshed, then a turn at once), and catches up
+        // with the wall clock then, the user's input still waiting where it was.
+        if (w.disk_refresh_asked && !w.disk_refresh_done) {
+            w.wake_us = w.now_us + DISK_WAIT_WAKE_US;
+            return;
+        }
         const LiveStep step = w.loop.step(w.now_us);
         sound(w.loop.samples());
         if (step.present || (w.repaint_all && w.loop.shown()))
@@ -363,6 +402,14 @@ EMSCRIPTEN_KEEPALIVE void pictavel_sound_on(int on)
 {
     if (web)
         web->sound_on = on != 0;
+}
+
+// The disk folder is up to date with the browser's storage, as DOS asked
+// (pictavel_js_disk_refresh): the program's call goes on at its next slice.
+EMSCRIPTEN_KEEPALIVE void pictavel_disk_refreshed()
+{
+    if (web && web->disk_refresh_asked)
+        web->disk_refresh_done = true;
 }
 
 // Which program runs: 1 the paint program, 2 the picture show, 0 none (the suite ended).

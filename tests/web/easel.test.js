@@ -12,61 +12,14 @@ const h = require("./harness");
 
 const env = h.useBrowser(test);
 
-const TITLE = [160, 100];
-// Draw's strokes, each along one row from x0 to x1: the trail is the row between them
-// however the pointer's readings fall on the way.
+const TITLE = h.TITLE;
+// Draw's strokes, each along one row from x0 to x1.
 const STROKES = [[60, 200, 50], [80, 240, 100], [40, 280, 150], [100, 220, 180]];
 
-const TO_DRAW = [`move ${TITLE[0]} ${TITLE[1]}`, "wait 1500", "click", "wait 1000",
-    "key d", "wait 300", "key Space", "wait 600"];
-function desktopStroke([x0, x1, y]) {
-    return [`move ${x0} ${y}`, "wait 200", "down", "wait 200", `glide ${x1} ${y} 300`,
-        "wait 200", "up", "wait 300"];
-}
-// The strokes, then Save Picture as `name` from the menu.
-function desktopSaved(strokes, name) {
-    const disk = h.tempDir("disk");
-    h.desktop([...TO_DRAW, ...strokes.flatMap(desktopStroke), "key Space", "wait 600",
-        "key s", "wait 600", "key s", "wait 600", `type ${name}`, "key Enter", "wait 1500"], disk);
-    return fs.readFileSync(path.join(disk, name + ".PIC"));
-}
+const { desktopSaved, toDraw, stroke, switchAway, diskNames } = h;
+const TO_DRAW = h.DESKTOP_TO_DRAW;
+const desktopStroke = h.desktopStroke;
 
-async function toDraw(page) {
-    await h.clickPicture(page, ...TITLE);
-    await page.waitForTimeout(1000);
-    await page.keyboard.press("d");
-    await page.waitForTimeout(300);
-    await page.keyboard.press(" ");
-    await page.waitForTimeout(600);
-}
-async function stroke(page, [x0, x1, y]) {
-    const [ax, ay] = h.canvasPoint(x0, y);
-    const [bx, by] = h.canvasPoint(x1, y);
-    await page.mouse.move(ax, ay);
-    await page.waitForTimeout(200);
-    await page.mouse.down();
-    await page.waitForTimeout(200);
-    await page.mouse.move(bx, by, { steps: 20 });
-    await page.waitForTimeout(200);
-    await page.mouse.up();
-    await page.waitForTimeout(300);
-}
-
-// The page hidden (another tab, another window) and shown again. Headless Chromium keeps
-// every page visible, so the page is told as a browser tells it.
-async function switchAway(page) {
-    await page.evaluate(() => {
-        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
-        document.dispatchEvent(new Event("visibilitychange"));
-        delete document.visibilityState;
-        document.dispatchEvent(new Event("visibilitychange"));
-    });
-}
-
-async function diskNames(page) {
-    return page.evaluate(() => window.pictavel.module.FS.readdir("/disk")
-        .filter((n) => !n.startsWith(".")).sort());
-}
 // Two strokes, then undo, undo, redo, redo: the desktop's screens after stroke one, none,
 // stroke one and both, whichever way the page is told.
 const UNDO_WAYS = [

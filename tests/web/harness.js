@@ -68,9 +68,12 @@ async function launch() {
 }
 
 // A page of the web version with its canvas at the desktop window's size, every console
-// error and uncaught exception kept in `problems`.
-async function openPage(context, url) {
+// error and uncaught exception kept in `problems`; `init`, a function, runs in the page before
+// its own scripts do, at every load.
+async function openPage(context, url, init = null) {
     const page = await context.newPage();
+    if (init)
+        await page.addInitScript(init);
     page.problems = [];
     page.on("console", (m) => {
         if (m.type() === "error")
@@ -301,8 +304,69 @@ async function clickPicture(page, x, y, button = "left") {
     await page.mouse.click(cx, cy, { button });
 }
 
+// ---- the paint program worked as a user works it ---------------------------------------
+
+// The title's spot that a first touch takes (the desktop's scripts move there first).
+const TITLE = [160, 100];
+// The desktop's way from the title to the Draw tool on the picture.
+const DESKTOP_TO_DRAW = [`move ${TITLE[0]} ${TITLE[1]}`, "wait 1500", "click", "wait 1000",
+    "key d", "wait 300", "key Space", "wait 600"];
+// A stroke of Draw along one row from x0 to x1: the trail is the row between them however
+// the pointer's readings fall on the way.
+function desktopStroke([x0, x1, y]) {
+    return [`move ${x0} ${y}`, "wait 200", "down", "wait 200", `glide ${x1} ${y} 300`,
+        "wait 200", "up", "wait 300"];
+}
+// The desktop's file of the strokes saved with Save Picture as `name` from the menu.
+function desktopSaved(strokes, name) {
+    const disk = tempDir("disk");
+    desktop([...DESKTOP_TO_DRAW, ...strokes.flatMap(desktopStroke), "key Space", "wait 600",
+        "key s", "wait 600", "key s", "wait 600", `type ${name}`, "key Enter", "wait 1500"], disk);
+    return fs.readFileSync(path.join(disk, name + ".PIC"));
+}
+
+// The page's way from the title to the Draw tool on the picture, and its strokes.
+async function toDraw(page) {
+    await clickPicture(page, ...TITLE);
+    await page.waitForTimeout(1000);
+    await page.keyboard.press("d");
+    await page.waitForTimeout(300);
+    await page.keyboard.press(" ");
+    await page.waitForTimeout(600);
+}
+async function stroke(page, [x0, x1, y]) {
+    const [ax, ay] = canvasPoint(x0, y);
+    const [bx, by] = canvasPoint(x1, y);
+    await page.mouse.move(ax, ay);
+    await page.waitForTimeout(200);
+    await page.mouse.down();
+    await page.waitForTimeout(200);
+    await page.mouse.move(bx, by, { steps: 20 });
+    await page.waitForTimeout(200);
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+}
+
+// The page hidden (another tab, another window) and shown again. Headless Chromium keeps
+// every page visible, so the page is told as a browser tells it.
+async function switchAway(page) {
+    await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+        document.dispatchEvent(new Event("visibilitychange"));
+        delete document.visibilityState;
+        document.dispatchEvent(new Event("visibilitychange"));
+    });
+}
+
+// The names of the page's disk folder, as the programs' files go (not the hidden ones).
+async function diskNames(page) {
+    return page.evaluate(() => window.pictavel.module.FS.readdir("/disk")
+        .filter((n) => !n.startsWith(".")).sort());
+}
+
 module.exports = {
-    useBrowser, clickPicture,
+    useBrowser, clickPicture, TITLE, DESKTOP_TO_DRAW, desktopStroke, desktopSaved, toDraw, stroke,
+    switchAway, diskNames,
     SCREEN_W, SCREEN_H, WEB_DIR, DESKTOP_DIR, canvasPoint, startServer, launch, newContext,
     openPage, reloadPage, diskFile, canvasRgb, canvasBecomes, differingPixels, tempDir, desktop,
     tool, makePng, readPng,
