@@ -1,4 +1,4 @@
-// The cost of a slice: handing the baton to the program thread and getting it back, with
+// The cost of a slice: switching to the program's context and back, with
 // a program that busy-waits on port reads in between; a whole second of virtual time run
 // in 60 frame-sized slices as the window does; and the virtual seconds that a program
 // polling the tablet covers per wall second under the headless runner.

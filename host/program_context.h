@@ -1,8 +1,7 @@
 // Where the session engine runs a program: a context of execution of its own that runs only
 // between the host's resume and the program's next park. On the desktop it is a stack of
-// its own in the host's thread (host/program_ucontext.cpp), or under the sanitizers a thread
-// handed a baton (host/program_thread.cpp); in the browser, which runs the page on one
-// thread, a fiber (host/program_fiber.cpp). The session engine alone uses it.
+// its own in the host's thread (host/program_ucontext.cpp); in the browser, which runs the page
+// on one thread, a fiber (host/program_fiber.cpp). The session engine alone uses it.
 #pragma once
 
 namespace host {

@@ -36,7 +36,7 @@ SessionState session_state();
 int session_exit_code();
 
 // Ends the program early: the program thread unwinds from inside its current machine
-// call and is joined. Safe to call in any state.
+// call to its top, and its context is freed. Safe to call in any state.
 void session_end();
 
 // Runs `f` on the program thread inside the session (for tests that call system routines
