@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/address_sanitizer.h"
 #include "host/png_file.h"
 #include "host/png_read.h"
 
@@ -227,16 +228,14 @@ TEST_F(PictavelAppFilesTest, OnlyAReadableScriptFileOfSensibleSizeRuns)
 // abort: here a script of millions of commands under a cap of 256 MB.
 TEST_F(PictavelAppFilesTest, RunningOutOfMemoryEndsWithItsOwnCode)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than any cap allows";
-#else
+    if (host::ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address sanitizer needs more address space than any cap allows";
     std::string lines;
     while (lines.size() + 3 <= 16 * 1024 * 1024)
         lines += "up\n";
     const Measured m = run(script("many.txt", lines), 256u * 1024 * 1024);
     EXPECT_EQ(m.exit_code, 71);
     EXPECT_NE(m.errors.find("out of memory"), std::string::npos) << m.errors;
-#endif
 }
 
 } // namespace
