@@ -14,6 +14,7 @@
 #include "display/data_segment.h"
 #include "display/raster.h"
 #include "machine/font.h"
+#include "tests/host_files.h"
 #include "tests/output_faults.h"
 #include "tests/session/paint_session_fixture.h"
 
@@ -21,17 +22,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes file_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 PcPicture picture_in(const std::filesystem::path& path)
 {
     PcPicture p;
     std::string error;
-    EXPECT_TRUE(read_picture_file(file_bytes(path), p, error)) << error;
+    EXPECT_TRUE(read_picture_file(host_bytes(path), p, error)) << error;
     return p;
 }
 
@@ -224,7 +219,7 @@ TEST_F(RecoveryTest, NoFileForTheTitleABlankPictureOrOneSavedAndNeverOneReplaced
     r = recover_picture(disk.string());
     EXPECT_EQ(r.kind, Recovery::SAVED) << r.error;
     EXPECT_EQ(r.path, (disk / "RECOVR02.PIC").string());
-    EXPECT_EQ(file_bytes(disk / "recovr01.pic"),
+    EXPECT_EQ(host_bytes(disk / "recovr01.pic"),
         Bytes({ 'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e' }));
     EXPECT_EQ(files(), (std::vector<std::string> { "ABC.PIC", "RECOVR02.PIC", "recovr01.pic" }));
     end_run();

@@ -15,22 +15,11 @@
 #include <string>
 
 #include "host/trash.h"
+#include "tests/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& bytes)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 std::string fresh_name() { return "pictavel-trash-" + std::to_string(std::random_device {}()); }
 
@@ -96,14 +85,14 @@ protected:
 TEST_F(TrashTest, HomeTrashTakesTheFileWithWhereAndWhen)
 {
     const fs::path folder = root / "my pictures %\xC3\xA9";
-    write_file(folder / "HOUSE.PIC", "a house");
+    write_host(folder / "HOUSE.PIC", "a house");
     const host::TrashResult r = host::move_to_trash(folder / "HOUSE.PIC", places, deletion_time());
 
     ASSERT_EQ(r.outcome, host::TrashOutcome::TRASHED) << r.problem;
     EXPECT_FALSE(fs::exists(folder / "HOUSE.PIC"));
     EXPECT_EQ(r.trashed_as, places.home_trash / "files" / "HOUSE.PIC");
-    EXPECT_EQ(read_file(places.home_trash / "files" / "HOUSE.PIC"), "a house");
-    EXPECT_EQ(read_file(places.home_trash / "info" / "HOUSE.PIC.trashinfo"),
+    EXPECT_EQ(read_host(places.home_trash / "files" / "HOUSE.PIC"), "a house");
+    EXPECT_EQ(read_host(places.home_trash / "info" / "HOUSE.PIC.trashinfo"),
         info_text(root.string() + "/my%20pictures%20%25%C3%A9/HOUSE.PIC"));
     // The home Trash did not exist: it is made for this user alone.
     EXPECT_EQ(mode_of(places.home_trash), 0700u);
@@ -114,8 +103,8 @@ TEST_F(TrashTest, HomeTrashTakesTheFileWithWhereAndWhen)
 TEST_F(TrashTest, NamesTheTrashHoldsGetANumberBeforeTheExtension)
 {
     // Left over from others: a file whose .trashinfo is gone, a .trashinfo whose file is.
-    write_file(places.home_trash / "files" / "HOUSE.4.PIC", "orphan");
-    write_file(places.home_trash / "info" / "NOEXT.trashinfo", "orphan info");
+    write_host(places.home_trash / "files" / "HOUSE.4.PIC", "orphan");
+    write_host(places.home_trash / "info" / "NOEXT.trashinfo", "orphan info");
     fs::create_directories(places.home_trash / "files");
     struct Case {
         const char* folder;
@@ -132,18 +121,18 @@ TEST_F(TrashTest, NamesTheTrashHoldsGetANumberBeforeTheExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trashed_as);
         const fs::path file = root / c.folder / c.name;
-        write_file(file, std::string("from ") + c.folder + " as " + c.trashed_as);
+        write_host(file, std::string("from ") + c.folder + " as " + c.trashed_as);
         const host::TrashResult r = host::move_to_trash(file, places, deletion_time());
         ASSERT_EQ(r.outcome, host::TrashOutcome::TRASHED) << r.problem;
         EXPECT_EQ(r.trashed_as.filename(), c.trashed_as);
-        EXPECT_EQ(read_file(places.home_trash / "files" / c.trashed_as),
+        EXPECT_EQ(read_host(places.home_trash / "files" / c.trashed_as),
             std::string("from ") + c.folder + " as " + c.trashed_as);
         EXPECT_EQ(
-            read_file(places.home_trash / "info" / (std::string(c.trashed_as) + ".trashinfo")),
+            read_host(places.home_trash / "info" / (std::string(c.trashed_as) + ".trashinfo")),
             info_text(root.string() + "/" + c.folder + "/" + c.name));
     }
-    EXPECT_EQ(read_file(places.home_trash / "files" / "HOUSE.4.PIC"), "orphan");
-    EXPECT_EQ(read_file(places.home_trash / "info" / "NOEXT.trashinfo"), "orphan info");
+    EXPECT_EQ(read_host(places.home_trash / "files" / "HOUSE.4.PIC"), "orphan");
+    EXPECT_EQ(read_host(places.home_trash / "info" / "NOEXT.trashinfo"), "orphan info");
     EXPECT_FALSE(fs::exists(places.home_trash / "info" / "HOUSE.4.PIC.trashinfo"));
 }
 
@@ -186,7 +175,7 @@ TEST_F(TrashTest, AFileOfAnotherFileSystemGoesToThatOnesTrash)
             ".Trash-" },
         { "no Trash can be made there: copied into the home Trash",
             [](const fs::path& top, const std::string& user) {
-                write_file(top / (".Trash-" + user), "a file in the way");
+                write_host(top / (".Trash-" + user), "a file in the way");
             },
             "" },
     };
@@ -197,7 +186,7 @@ TEST_F(TrashTest, AFileOfAnotherFileSystemGoesToThatOnesTrash)
         fs::remove_all(root / (".Trash-" + uid));
         fs::remove_all(places.home_trash);
         c.prepare(root, uid);
-        write_file(file, "a house on another disk");
+        write_host(file, "a house on another disk");
         const fs::file_time_type written = fs::last_write_time(file) - std::chrono::hours(30);
         fs::last_write_time(file, written);
 
@@ -206,9 +195,9 @@ TEST_F(TrashTest, AFileOfAnotherFileSystemGoesToThatOnesTrash)
         EXPECT_FALSE(fs::exists(file));
         const std::string below = c.trash;
         const fs::path trash = below.empty() ? places.home_trash : root / (below + uid);
-        EXPECT_EQ(read_file(trash / "files" / "HOUSE.PIC"), "a house on another disk");
+        EXPECT_EQ(read_host(trash / "files" / "HOUSE.PIC"), "a house on another disk");
         // A volume's Trash names the path from its top; the home Trash the whole path.
-        EXPECT_EQ(read_file(trash / "info" / "HOUSE.PIC.trashinfo"),
+        EXPECT_EQ(read_host(trash / "info" / "HOUSE.PIC.trashinfo"),
             info_text(below.empty() ? file.string() : "pictures/HOUSE.PIC"));
         EXPECT_EQ(fs::last_write_time(trash / "files" / "HOUSE.PIC"), written);
         if (!below.empty()) {
@@ -219,16 +208,16 @@ TEST_F(TrashTest, AFileOfAnotherFileSystemGoesToThatOnesTrash)
 
 TEST_F(TrashTest, WithoutATrashTheFileStaysAndTheReasonIsGiven)
 {
-    write_file(root / "data", "a file where the data folder should be");
+    write_host(root / "data", "a file where the data folder should be");
     places.volume_top = root;
-    write_file(root / (".Trash-" + std::to_string(places.uid)), "a file in the way");
+    write_host(root / (".Trash-" + std::to_string(places.uid)), "a file in the way");
     const fs::path file = root / "pictures" / "HOUSE.PIC";
-    write_file(file, "a house");
+    write_host(file, "a house");
 
     const host::TrashResult r = host::move_to_trash(file, places, deletion_time());
     EXPECT_EQ(r.outcome, host::TrashOutcome::NO_TRASH);
     EXPECT_NE(r.problem.find((root / "data").string()), std::string::npos) << r.problem;
-    EXPECT_EQ(read_file(file), "a house");
+    EXPECT_EQ(read_host(file), "a house");
 
     const host::TrashResult gone
         = host::move_to_trash(root / "pictures" / "NONE.PIC", places, deletion_time());

@@ -25,21 +25,11 @@
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "machine/pc.h"
+#include "tests/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_host(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_host(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Every file and folder under `root`, with its contents, so a test can see that nothing
 // changed and nothing appeared.

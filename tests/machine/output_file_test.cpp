@@ -18,17 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_files.h"
 #include "tests/output_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_host(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::span<const uint8_t> bytes_of(const std::string& s)
 {

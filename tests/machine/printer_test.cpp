@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "machine/pc.h"
 #include "machine/printer.h"
+#include "tests/host_files.h"
 #include "tests/output_faults.h"
 
 namespace {
@@ -44,12 +45,6 @@ bool read_png(const std::string& path, Picture& out)
     out.height = image.height;
     out.rgb.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
-
-std::string read_host(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What a dot of these planes looks like on paper: a set bit lets its primary show, plane 0

@@ -18,18 +18,13 @@
 #include "picfile/pic_codec.h"
 #include "picfile/picture_file.h"
 #include "tests/apps/png_maker.h"
+#include "tests/host_files.h"
 #include "tests/picfile/independent_pic_coder.h"
 #include "tests/session/paint_session_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes file_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
 
 } // namespace
 
@@ -178,7 +173,7 @@ TEST_F(StorageSessionTest, SavingAsAbcGivesABCPICWithThePicture)
     ASSERT_TRUE(std::filesystem::exists(disk / "ABC.PIC"));
     EXPECT_EQ(program.menu_shown, 0) << "after a save the picture appears";
     Palette palette;
-    EXPECT_TRUE(same_pixels(picture_in(file_bytes(disk / "ABC.PIC"), &palette), drawn));
+    EXPECT_TRUE(same_pixels(picture_in(host_bytes(disk / "ABC.PIC"), &palette), drawn));
     EXPECT_EQ(palette, standard_palette);
     EXPECT_EQ(picture(), drawn);
 }
@@ -189,7 +184,7 @@ TEST_F(StorageSessionTest, ReplacingAsksAndNoKeepsTheOldFileByteForByte)
     scribble(40, 50, 250, 150);
     save_as("abc");
     key("Space", 1'000);
-    const Bytes first = file_bytes(disk / "ABC.PIC");
+    const Bytes first = host_bytes(disk / "ABC.PIC");
     scribble(100, 20, 300, 190);
     save_as("abc");
     EXPECT_TRUE(message_is("File already exists. OK to replace?"));
@@ -197,20 +192,20 @@ TEST_F(StorageSessionTest, ReplacingAsksAndNoKeepsTheOldFileByteForByte)
     EXPECT_TRUE(storage_menu_shown()) << "the menu stays up";
     EXPECT_TRUE(message_line_clear());
     EXPECT_TRUE(shows(60, 78, "S)   Save Picture", 1)) << "back in colour 1";
-    EXPECT_EQ(file_bytes(disk / "ABC.PIC"), first);
+    EXPECT_EQ(host_bytes(disk / "ABC.PIC"), first);
     // A tablet button answers no as well.
     key("S", 500);
     type_name("ABC.BAK");
     runner->click(0);
     runner->run_ms(800);
-    EXPECT_EQ(file_bytes(disk / "ABC.PIC"), first);
+    EXPECT_EQ(host_bytes(disk / "ABC.PIC"), first);
     // Y replaces it.
     const Bytes now = picture();
     key("S", 500);
     type_name("abc");
     key("y", 1'000);
     EXPECT_EQ(program.menu_shown, 0);
-    EXPECT_TRUE(same_pixels(picture_in(file_bytes(disk / "ABC.PIC")), now));
+    EXPECT_TRUE(same_pixels(picture_in(host_bytes(disk / "ABC.PIC")), now));
 }
 
 TEST_F(StorageSessionTest, LoadByNameAndByTouchingANameInTheIndex)
@@ -406,7 +401,7 @@ TEST_F(StorageSessionTest, EveryDiskErrorOfASaveOrALoadShowsItsMessageAndTheProg
     }
     EXPECT_EQ(runner->exit_code(), host::EXIT_STILL_RUNNING);
     // Damaged files say what is wrong with them.
-    Bytes good = file_bytes(disk / "THERE.PIC");
+    Bytes good = host_bytes(disk / "THERE.PIC");
     Bytes cut(good.begin(), good.end() - 1);
     std::ofstream(disk / "CUT.PIC", std::ios::binary)
         .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
@@ -440,7 +435,7 @@ TEST_F(StorageSessionTest, AFullDiskOrAWriteFaultNeverCostsTheEarlierPicture)
     scribble(40, 50, 250, 150);
     save_as("keep");
     key("Space", 1'000);
-    const Bytes earlier = file_bytes(disk / "KEEP.PIC");
+    const Bytes earlier = host_bytes(disk / "KEEP.PIC");
     ASSERT_GT(earlier.size(), 100u);
     scribble(10, 10, 310, 190);
     const Bytes newer = picture();
@@ -453,7 +448,7 @@ TEST_F(StorageSessionTest, AFullDiskOrAWriteFaultNeverCostsTheEarlierPicture)
     EXPECT_TRUE(storage_menu_shown()) << "the storage menu again";
     key("Enter", 700);
     pc::disk_set_ok();
-    EXPECT_EQ(file_bytes(disk / "KEEP.PIC"), earlier);
+    EXPECT_EQ(host_bytes(disk / "KEEP.PIC"), earlier);
     EXPECT_EQ(picture(), newer) << "the user's picture stays";
 
     // A write fault in the middle of the save, once the file is open.
@@ -467,7 +462,7 @@ TEST_F(StorageSessionTest, AFullDiskOrAWriteFaultNeverCostsTheEarlierPicture)
     pc::disk_set_ok();
     EXPECT_TRUE(message_is("138 - Write Fault"));
     key("Enter", 700);
-    EXPECT_EQ(file_bytes(disk / "KEEP.PIC"), earlier);
+    EXPECT_EQ(host_bytes(disk / "KEEP.PIC"), earlier);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1)
         << "nothing but the earlier picture";
 
@@ -475,7 +470,7 @@ TEST_F(StorageSessionTest, AFullDiskOrAWriteFaultNeverCostsTheEarlierPicture)
     key("S", 500);
     type_name("keep");
     key("y", 1'000);
-    EXPECT_TRUE(same_pixels(picture_in(file_bytes(disk / "KEEP.PIC")), newer));
+    EXPECT_TRUE(same_pixels(picture_in(host_bytes(disk / "KEEP.PIC")), newer));
 }
 
 // A run killed in the middle of a save (the user's kill, a crash) never tidies up: the
@@ -487,7 +482,7 @@ TEST_F(StorageSessionTest, AProcessKilledDuringASaveLeavesTheEarlierPicture)
     scribble(40, 50, 250, 150);
     save_as("keep");
     key("Space", 1'000);
-    const Bytes earlier = file_bytes(disk / "KEEP.PIC");
+    const Bytes earlier = host_bytes(disk / "KEEP.PIC");
     end_run();
     EXPECT_EXIT(
         {
@@ -510,7 +505,7 @@ TEST_F(StorageSessionTest, AProcessKilledDuringASaveLeavesTheEarlierPicture)
             std::_Exit(3); // never got that far
         },
         testing::KilledBySignal(SIGKILL), "");
-    EXPECT_EQ(file_bytes(disk / "KEEP.PIC"), earlier);
+    EXPECT_EQ(host_bytes(disk / "KEEP.PIC"), earlier);
     start_to_menu();
     store("I");
     EXPECT_TRUE(shows(0, 128, "KEEP", 3));
@@ -555,7 +550,7 @@ TEST_F(StorageSessionTest, APictureMadeFromAPngLoadsAsItWasMadeAndSavesTheSameBy
         EXPECT_EQ(raster.picture_palette, made.palette);
         key("Space", 1'000);
         save_as("again");
-        EXPECT_EQ(file_bytes(disk / "AGAIN.PIC"), file);
+        EXPECT_EQ(host_bytes(disk / "AGAIN.PIC"), file);
         key("Space", 1'000);
         std::filesystem::remove(disk / "AGAIN.PIC");
     }
@@ -570,7 +565,7 @@ TEST_F(StorageSessionTest, AFailedTestForAnEarlierPictureStopsTheSaveBeforeItRep
     scribble(40, 50, 250, 150);
     save_as("keep");
     key("Space", 1'000);
-    const Bytes earlier = file_bytes(disk / "KEEP.PIC");
+    const Bytes earlier = host_bytes(disk / "KEEP.PIC");
     scribble(10, 10, 310, 190);
     store("S");
     runner->type("keep");
@@ -580,5 +575,5 @@ TEST_F(StorageSessionTest, AFailedTestForAnEarlierPictureStopsTheSaveBeforeItRep
     EXPECT_TRUE(message_is("130 - Drive is Not Ready")) << line_art(168);
     key("Enter", 700);
     EXPECT_TRUE(storage_menu_shown());
-    EXPECT_EQ(file_bytes(disk / "KEEP.PIC"), earlier);
+    EXPECT_EQ(host_bytes(disk / "KEEP.PIC"), earlier);
 }
