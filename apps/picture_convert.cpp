@@ -6,6 +6,7 @@
 #include "apps/picture_convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "display/video.h"
 #include "host/png_file.h"
@@ -62,6 +66,50 @@ struct Linear {
 using Lanes = float __attribute__((vector_size(16)));
 using Ints = int32_t __attribute__((vector_size(16)));
 
+// The smaller of each pair of lanes (a < b ? a : b) and the larger (a > b ? a : b). On x86
+// each is one instruction, which the test and the choice written out do not become (the
+// compiler may not assume they agree for a zero's sign), though they are the same numbers.
+Lanes lanes_min(Lanes a, Lanes b)
+{
+#if defined(__SSE2__)
+    return _mm_min_ps(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+Lanes lanes_max(Lanes a, Lanes b)
+{
+#if defined(__SSE2__)
+    return _mm_max_ps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// Lane m of `v` in every lane.
+template <int M, typename V> V lane_everywhere(V v)
+{
+    return __builtin_shufflevector(v, v, M, M, M, M);
+}
+
+// Bit m set for each lane m of a comparison's result that holds (is all ones).
+unsigned lanes_that_hold(Ints m)
+{
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_ps(__m128(m)));
+#else
+    return unsigned((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
+
+// Each channel held within 0 to 1, as light can be (the spare lane is 0 and stays so).
+Lanes held_in_light(Lanes c)
+{
+    const Lanes ones = { 1.0f, 1.0f, 1.0f, 1.0f };
+    return lanes_min(ones, lanes_max(Lanes {}, c)); // 0 > c ? 0 : c, then 1 < it ? 1 : it
+}
+
 struct ColourTables {
     float linear_of_byte[256] = {};
     float alpha_of_byte[256] = {}; // an 8-bit alpha as the share it covers
@@ -94,6 +142,10 @@ const ColourTables& colour_tables()
     return tables;
 }
 
+// The weights of the distance in linear light: each channel's share of brightness, so that
+// green errors count most.
+constexpr float WEIGHT_R = 0.2126f, WEIGHT_G = 0.7152f, WEIGHT_B = 0.0722f;
+
 // The hardware colour nearest to a colour in linear light, for error diffusion: the error it
 // leaves is what the neighbours make up, so the distance is taken where light adds up.
 int nearest_in_linear_light(const ColourTables& t, const Lanes& c)
@@ -103,8 +155,7 @@ int nearest_in_linear_light(const ColourTables& t, const Lanes& c)
     for (int q = 0; q < 4; ++q) {
         const Lanes dr = c[0] - t.hardware_r[q], dg = c[1] - t.hardware_g[q],
                     db = c[2] - t.hardware_b[q];
-        // Weighted by each channel's share of brightness, so green errors count most.
-        d[q] = 0.2126f * dr * dr + 0.7152f * dg * dg + 0.0722f * db * db;
+        d[q] = WEIGHT_R * dr * dr + WEIGHT_G * dg * dg + WEIGHT_B * db * db;
     }
     const Lanes low = d[0] < d[1] ? d[0] : d[1], high = d[2] < d[3] ? d[2] : d[3];
     const Lanes least = low < high ? low : high;
@@ -113,6 +164,184 @@ int nearest_in_linear_light(const ColourTables& t, const Lanes& c)
         for (int i = 0; i < 4; ++i)
             if (d[q][i] == smallest)
                 return 4 * q + i;
+}
+
+// The cube of colours in linear light cut into cells, CELLS along each channel: for each
+// cell the hardware colours that can be nearest to a colour in it, by the search's own
+// reckoning. A colour is left out of a cell where one other colour is nearer throughout by
+// more than the search's rounding could ever undo, so the nearest colour to any colour in
+// the cell, as the search finds it, is always one of those the cell keeps.
+constexpr int CELLS = 32;
+// A channel's cell is its value times this, rounded down: 1 falls in the last cell.
+constexpr float CELL_SCALE = float(CELLS) * (1.0f - 1.0f / 1'048'576);
+
+struct CellTable {
+    // Per cell, red + CELLS * (green + CELLS * blue): a bit a colour.
+    std::vector<uint16_t> possible;
+    CellTable();
+};
+
+// The cell of a colour held within light.
+int cell_of(const Lanes& c)
+{
+    const Ints q = __builtin_convertvector(c * CELL_SCALE, Ints);
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The three numbers as 16 bits each, multiplied by 1, CELLS and CELLS squared and added
+    // in pairs: the first two lanes' sum and the third, in one 64-bit word.
+    const __m128i pairs = _mm_madd_epi16(_mm_packs_epi32(__m128i(q), __m128i(q)),
+        _mm_setr_epi16(1, CELLS, CELLS * CELLS, 0, 0, 0, 0, 0));
+    const uint64_t w = uint64_t(_mm_cvtsi128_si64(pairs));
+    return int(uint32_t(w) + uint32_t(w >> 32));
+#else
+    return q[0] + CELLS * (q[1] + CELLS * q[2]);
+#endif
+}
+
+CellTable::CellTable()
+    : possible(size_t(CELLS) * CELLS * CELLS)
+{
+    // The search's distance of two colours is within 4 in 10 millions of the true one (a
+    // handful of roundings of a float, each within 6 in 100 millions of a sum of at most 1),
+    // so one that is farther by this margin is farther in the search too. Each cell is taken
+    // a little larger than the rounding of its own bounds could make it.
+    constexpr double MARGIN = 1e-5, EDGE = 1e-6;
+    const double weight[3] = { WEIGHT_R, WEIGHT_G, WEIGHT_B };
+    const ColourTables& t = colour_tables();
+    double hardware[16][3];
+    for (int c = 0; c < 16; ++c) {
+        hardware[c][0] = t.hardware_linear[c].r;
+        hardware[c][1] = t.hardware_linear[c].g;
+        hardware[c][2] = t.hardware_linear[c].b;
+    }
+    // Along each channel and for each of its cells: each colour's share of the distance from
+    // the cell's middle, and for each two colours m and k the least that k's share exceeds
+    // m's by anywhere across the cell (the difference is a straight line in the channel, so
+    // it is least at one of the cell's ends).
+    std::vector<double> middle(3 * CELLS * 16), least_over(3 * CELLS * 16 * 16);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int a = 0; a < CELLS; ++a) {
+            const double low = a / double(CELL_SCALE) - EDGE,
+                         high = (a + 1) / double(CELL_SCALE) + EDGE;
+            const double mid = (low + high) / 2;
+            for (int m = 0; m < 16; ++m) {
+                const double hm = hardware[m][ch];
+                middle[size_t((ch * CELLS + a) * 16 + m)] = weight[ch] * (mid - hm) * (mid - hm);
+                for (int k = 0; k < 16; ++k) {
+                    const double hk = hardware[k][ch];
+                    const auto excess = [&](double c) {
+                        return weight[ch] * ((c - hk) * (c - hk) - (c - hm) * (c - hm));
+                    };
+                    least_over[size_t(((ch * CELLS + a) * 16 + m) * 16 + k)]
+                        = std::min(excess(low), excess(high));
+                }
+            }
+        }
+    // Along green and blue first, then for each red cell of the row.
+    double middle_gb[16], least_gb[16 * 16];
+    for (int b = 0; b < CELLS; ++b)
+        for (int g = 0; g < CELLS; ++g) {
+            const double* middle_g = &middle[size_t((1 * CELLS + g) * 16)];
+            const double* middle_b = &middle[size_t((2 * CELLS + b) * 16)];
+            const double* least_g = &least_over[size_t((1 * CELLS + g) * 256)];
+            const double* least_b = &least_over[size_t((2 * CELLS + b) * 256)];
+            for (int k = 0; k < 16; ++k)
+                middle_gb[k] = middle_g[k] + middle_b[k];
+            for (int k = 0; k < 256; ++k)
+                least_gb[k] = least_g[k] + least_b[k];
+            for (int r = 0; r < CELLS; ++r) {
+                const double* middle_r = &middle[size_t(r * 16)];
+                // The colour nearest to the cell's middle rules out every colour it is nearer
+                // than throughout the cell (found without branches, which would go either way
+                // at random).
+                int m = 0;
+                double nearest = middle_gb[0] + middle_r[0];
+                for (int k = 1; k < 16; ++k) {
+                    const double d = middle_gb[k] + middle_r[k];
+                    m = d < nearest ? k : m;
+                    nearest = d < nearest ? d : nearest;
+                }
+                const double* least_m = &least_gb[m * 16];
+                const double* least_r = &least_over[size_t((r * 16 + m) * 16)];
+                unsigned set = 0;
+                for (int k = 0; k < 16; ++k)
+                    set |= unsigned(least_m[k] + least_r[k] <= MARGIN) << k;
+                possible[size_t(r + CELLS * (g + CELLS * b))] = uint16_t(set);
+            }
+        }
+}
+
+const CellTable& cell_table()
+{
+    static const CellTable table;
+    return table;
+}
+
+// The colours the diffusion tries first, up to four, a lane each, and for each what its
+// distance from a colour c is less what it is the same for every colour (c's own weighted
+// square): base + per_r * c.r + per_g * c.g + per_b * c.b, a straight function of c, quicker
+// to work out than the distance; the difference of two candidates' is the difference of
+// their distances. `nearer` is the same base plus the margin by which a candidate must be
+// nearer than another to be taken as nearer. A lane without a colour holds one far outside
+// light, never the nearest. The set of no colours (all lanes spare) is the start.
+struct Candidates {
+    Lanes base = {}, nearer = {}, per_r = {}, per_g = {}, per_b = {};
+    Lanes colour_lanes[4] = {}; // each candidate as a colour in lanes
+    uint8_t colour[4] = {};
+    uint16_t set = 0; // a bit a colour
+};
+
+// Enough that the search's distances (each within 4 in 10 millions of the true one) put two
+// candidates in the same order, whatever the rounding of their sums (within a millionth
+// each) did.
+constexpr double NEARER_BY = 1e-5;
+
+// The candidates `set` (one to four colours) holds.
+Candidates candidates_of(const ColourTables& t, uint16_t set)
+{
+    Candidates c;
+    c.set = set;
+    int lane = 0;
+    const auto add = [&](double r, double g, double b, const Lanes& colour) {
+        // w (x - h)^2 = w x^2 + w h^2 - 2 w h x, in each channel.
+        const double base = WEIGHT_R * r * r + WEIGHT_G * g * g + WEIGHT_B * b * b;
+        c.base[lane] = float(base);
+        c.nearer[lane] = float(base + NEARER_BY);
+        c.per_r[lane] = float(-2 * WEIGHT_R * r);
+        c.per_g[lane] = float(-2 * WEIGHT_G * g);
+        c.per_b[lane] = float(-2 * WEIGHT_B * b);
+        c.colour_lanes[lane] = colour;
+        ++lane;
+    };
+    for (unsigned rest = set; rest != 0; rest &= rest - 1) {
+        const int k = std::countr_zero(rest);
+        const Linear& h = t.hardware_linear[k];
+        c.colour[lane] = uint8_t(k);
+        add(h.r, h.g, h.b, t.hardware_lanes[k]);
+    }
+    while (lane < 4)
+        add(3, 3, 3, Lanes { 3, 3, 3, 0 });
+    return c;
+}
+
+// The candidates after the whole search found `colour`: it and the colours the cell holds,
+// then the old candidates, the most recently taken first, while there is room.
+uint16_t candidates_after(
+    uint16_t possible, int colour, uint16_t old, const std::array<int, 16>& last_taken)
+{
+    uint16_t set = uint16_t(1 << colour);
+    int count = 1;
+    for (const uint16_t from : { possible, old })
+        for (unsigned rest = from & ~unsigned(set); rest != 0 && count < 4; ++count) {
+            int latest = std::countr_zero(rest);
+            for (unsigned other = rest & (rest - 1); other != 0; other &= other - 1) {
+                const int k = std::countr_zero(other);
+                if (last_taken[size_t(k)] > last_taken[size_t(latest)])
+                    latest = k;
+            }
+            set = uint16_t(set | 1 << latest);
+            rest &= ~(1u << latest);
+        }
+    return set;
 }
 
 // The hardware colour that looks nearest to an sRGB colour, for a reduction without
@@ -182,6 +411,47 @@ Taps tent_taps(int source, int target)
     return taps;
 }
 
+// The run of output samples, round the middle, whose taps are alike: the same weights, and
+// source pixels in a row from stride * i + offset for sample i (a whole reduction to half
+// or a third, say, but for the ends). There a sample's taps need not be looked up.
+struct EvenTaps {
+    int first = 0, end = 0; // the samples [first, end) whose taps are so
+    int stride = 0, offset = 0;
+    std::vector<float> weight;
+};
+
+EvenTaps even_taps(const Taps& taps)
+{
+    EvenTaps even;
+    const int samples = int(taps.first.size()) - 1;
+    const int middle = samples / 2;
+    if (middle + 1 >= samples)
+        return even;
+    const int k = taps.first[size_t(middle)], count = taps.first[size_t(middle) + 1] - k;
+    even.stride = taps.index[size_t(taps.first[size_t(middle) + 1])] - taps.index[size_t(k)];
+    even.offset = taps.index[size_t(k)] - even.stride * middle;
+    even.weight.assign(taps.weight.begin() + k, taps.weight.begin() + k + count);
+    const auto alike = [&](int i) {
+        const int at = taps.first[size_t(i)];
+        if (taps.first[size_t(i) + 1] - at != count)
+            return false;
+        for (int n = 0; n < count; ++n)
+            if (taps.index[size_t(at + n)] != even.stride * i + even.offset + n
+                || taps.weight[size_t(at + n)] != even.weight[size_t(n)])
+                return false;
+        return true;
+    };
+    if (!alike(middle)) // its taps are not in a row (an end reached, in a tiny picture)
+        return {};
+    even.first = middle;
+    while (even.first > 0 && alike(even.first - 1))
+        --even.first;
+    even.end = middle + 1;
+    while (even.end < samples && alike(even.end))
+        ++even.end;
+    return even;
+}
+
 // Where the PNG goes on the screen: its size in screen pixels and its top-left corner.
 struct Placement {
     int x = 0, y = 0, w = PICTURE_WIDTH, h = PICTURE_HEIGHT;
@@ -206,22 +476,76 @@ Placement place_on_screen(int64_t w, int64_t h, bool stretch)
     return p;
 }
 
+// out[i] = the sum of rows[n][i] * weights[n] over the n taps, added in their order. Every
+// product is at least +0 (light and weights are never negative), so the sum may start from
+// the first one rather than from 0: the same number.
+template <int TAPS>
+void sum_rows(const Lanes* const* rows, const float* weights, Lanes* out, int width)
+{
+    // At hand, since the sums written could for all the compiler knows be the pointers.
+    const Lanes* row[TAPS];
+    float weight[TAPS];
+    for (int n = 0; n < TAPS; ++n) {
+        row[n] = rows[n];
+        weight[n] = weights[n];
+    }
+    for (int i = 0; i < width; ++i) {
+        Lanes sum = row[0][i] * weight[0];
+#pragma GCC unroll 8
+        for (int n = 1; n < TAPS; ++n)
+            sum += row[n][i] * weight[n];
+        out[i] = sum;
+    }
+}
+
+void sum_rows(const Lanes* const* rows, const float* weights, int taps, Lanes* out, int width)
+{
+    switch (taps) {
+    case 1:
+        return sum_rows<1>(rows, weights, out, width);
+    case 2:
+        return sum_rows<2>(rows, weights, out, width);
+    case 3:
+        return sum_rows<3>(rows, weights, out, width);
+    case 4:
+        return sum_rows<4>(rows, weights, out, width);
+    case 5:
+        return sum_rows<5>(rows, weights, out, width);
+    case 6:
+        return sum_rows<6>(rows, weights, out, width);
+    }
+    for (int i = 0; i < width; ++i) {
+        Lanes sum = rows[0][i] * weights[0];
+        for (int n = 1; n < taps; ++n)
+            sum += rows[n][i] * weights[n];
+        out[i] = sum;
+    }
+}
+
 // RGBA rows (sRGB, straight alpha) scaled to the placement in linear light over black, one
 // row at a time as they are decoded: each row is narrowed to the placement's width at once
-// and added into the output rows whose filter takes it, so no more than one source row is
-// ever kept, whatever the height. Each output sample sums its taps in the order of the
-// source rows, as a whole-picture pass would.
+// and kept while an output row still takes it, and an output row is summed once its last
+// source row is in, so no more rows are kept than one output row takes. Each output sample
+// sums its taps in the order of the source rows, as a whole-picture pass would.
 class RowScaler {
 public:
     RowScaler(int w, int h, const Placement& p)
         : p_(p)
         , across_(tent_taps(w, p.w))
+        , even_across_(even_taps(across_))
         , down_(tent_taps(h, p.h))
-        , next_tap_(down_.first.begin(), down_.first.end() - 1)
         , row_(size_t(w))
-        , narrowed_(size_t(p.w))
         , out_(size_t(p.h) * size_t(p.w))
     {
+        // The narrowed rows kept: as many as the most an output row takes (its taps, but
+        // for those that take the first or last row again).
+        for (int j = 0; j < p.h; ++j) {
+            const int k = down_.first[size_t(j)], end = down_.first[size_t(j) + 1];
+            kept_rows_ = std::max(
+                { kept_rows_, end - k, down_.index[size_t(end - 1)] - down_.index[size_t(k)] + 1 });
+        }
+        kept_.resize(size_t(kept_rows_) * size_t(p.w));
+        tap_rows_.resize(size_t(kept_rows_));
     }
 
     // The next row from the top: w pixels of 8-bit RGBA.
@@ -238,40 +562,49 @@ public:
         const int* first = across_.first.data();
         const int* index = across_.index.data();
         const float* weight = across_.weight.data();
-        for (int i = 0; i < p_.w; ++i) {
-            // Four taps, a reduction to half, written out; any other count in a loop. Each
-            // sum adds its taps in their order either way.
-            const int k = first[i], taps = first[i + 1] - k;
+        Lanes* narrowed = kept_row(row_number_);
+        // Each sum adds its taps in their order, whichever way it is worked out.
+        const auto narrow = [&](int i) {
+            const int k = first[i];
             Lanes sum = {};
-            if (taps == 4) {
-                sum += row_[size_t(index[k])] * weight[k];
-                sum += row_[size_t(index[k + 1])] * weight[k + 1];
-                sum += row_[size_t(index[k + 2])] * weight[k + 2];
-                sum += row_[size_t(index[k + 3])] * weight[k + 3];
-            } else {
-                for (int n = k; n < k + taps; ++n)
-                    sum += row_[size_t(index[n])] * weight[n];
+            for (int n = k; n < first[i + 1]; ++n)
+                sum += row_[size_t(index[n])] * weight[n];
+            narrowed[i] = sum;
+        };
+        const EvenTaps& even = even_across_;
+        for (int i = 0; i < even.first; ++i)
+            narrow(i);
+        if (even.weight.size() == 4) {
+            // Four taps, a reduction to half: the weights at hand, written out.
+            const float w0 = even.weight[0], w1 = even.weight[1], w2 = even.weight[2],
+                        w3 = even.weight[3];
+            const Lanes* from = &row_[size_t(even.stride * even.first + even.offset)];
+            for (int i = even.first; i < even.end; ++i, from += even.stride) {
+                Lanes sum = from[0] * w0; // at least +0, so the same as 0 plus it
+                sum += from[1] * w1;
+                sum += from[2] * w2;
+                sum += from[3] * w3;
+                narrowed[i] = sum;
             }
-            narrowed_[size_t(i)] = sum;
+        } else {
+            for (int i = even.first; i < even.end; ++i)
+                narrow(i);
         }
-        // The output rows whose taps reach this row are a run from `done_` on: a tap's source
-        // rows only grow, from tap to tap and from output row to output row.
+        for (int i = even.end; i < p_.w; ++i)
+            narrow(i);
+        // The output rows whose last tap is this row are whole now: each sums its taps in
+        // their order from the rows kept (a tap's source rows only grow, from tap to tap and
+        // from output row to output row).
         const int y = row_number_++;
-        const auto last_tap = [&](int j) { return down_.first[size_t(j) + 1]; };
-        while (done_ < p_.h && next_tap_[size_t(done_)] == last_tap(done_))
-            ++done_;
-        for (int j = done_; j < p_.h; ++j) {
-            int& k = next_tap_[size_t(j)];
-            if (k == last_tap(j))
-                continue;
-            if (down_.index[size_t(k)] > y)
-                break;
-            Lanes* out = &out_[size_t(j) * size_t(p_.w)];
-            for (; k < last_tap(j) && down_.index[size_t(k)] == y; ++k) {
-                const float wt = down_.weight[size_t(k)];
-                for (int i = 0; i < p_.w; ++i)
-                    out[i] += narrowed_[size_t(i)] * wt;
-            }
+        while (whole_ < p_.h && down_.index[size_t(down_.first[size_t(whole_) + 1] - 1)] == y) {
+            const int k0 = down_.first[size_t(whole_)], taps = down_.first[size_t(whole_) + 1] - k0;
+            const Lanes** rows = tap_rows_.data();
+            const float* weights = &down_.weight[size_t(k0)];
+            for (int n = 0; n < taps; ++n)
+                rows[n] = kept_row(down_.index[size_t(k0 + n)]);
+            Lanes* out = &out_[size_t(whole_) * size_t(p_.w)];
+            sum_rows(rows, weights, taps, out, p_.w);
+            ++whole_;
         }
     }
 
@@ -279,12 +612,18 @@ public:
     std::vector<Lanes> take() { return std::move(out_); }
 
 private:
+    // Source row y narrowed, while it is kept.
+    Lanes* kept_row(int y) { return &kept_[size_t(y % kept_rows_) * size_t(p_.w)]; }
+
     Placement p_;
-    Taps across_, down_;
-    std::vector<int> next_tap_; // per output row: its first tap not yet added
-    std::vector<Lanes> row_, narrowed_, out_; // red, green, blue and a spare lane
+    Taps across_;
+    EvenTaps even_across_;
+    Taps down_;
+    std::vector<Lanes> row_, kept_, out_; // red, green, blue and a spare lane
+    int kept_rows_ = 1;
+    std::vector<const Lanes*> tap_rows_; // an output row's taps' rows
     int row_number_ = 0;
-    int done_ = 0; // output rows before this one have all their taps
+    int whole_ = 0; // the output rows before this one have all their taps
 };
 
 uint8_t linear_to_byte(float c)
@@ -294,60 +633,149 @@ uint8_t linear_to_byte(float c)
     return uint8_t(std::lround(s * 255.0f));
 }
 
-// The scaled picture reduced to the hardware colours into the placement's part of `out`.
-void reduce(const std::vector<Lanes>& scaled, const Placement& p, bool dither, PcPicture& out)
+// The scaled picture reduced to the hardware colours with error diffusion, each line's
+// colours given to `put_line(j, colours)`. Floyd and Steinberg's weights (7, 3, 5, 1
+// sixteenths), the rows in alternating directions so the error does not drift one way. A
+// colour that wanders outside what light can be is held at its edge, so a run of white does
+// not pile up error.
+//
+// The pixels of a row form one chain, each waiting for the error of the one before, so what
+// counts is the time from one pixel's colour to the next one's. The nearest of the four
+// candidates is found with their straight functions, and meanwhile the colour the next pixel
+// wants is worked out for each of the four, so that the nearest one only has to pick among
+// them. The cell table then tells whether the four hold every colour that could be nearest;
+// where they do not, or no candidate is clearly nearest, the whole search decides and the
+// candidates change.
+template <typename PutLine>
+void diffuse(const std::vector<Lanes>& scaled, const Placement& p, PutLine put_line)
 {
-    // Pixel i of line j, two to a byte with the left one in the high half.
-    const auto put = [&](int i, int j, int colour) {
-        const int x = p.x + i;
-        uint8_t& b = out.page[offset_of(x, p.y + j)];
-        b = x & 1 ? uint8_t((b & 0xF0) | colour) : uint8_t((b & 0x0F) | colour << 4);
-    };
-    if (!dither) {
-        for (int j = 0; j < p.h; ++j)
-            for (int i = 0; i < p.w; ++i) {
-                const Lanes& c = scaled[size_t(j) * size_t(p.w) + size_t(i)];
-                put(i, j,
-                    nearest_as_seen(
-                        linear_to_byte(c[0]), linear_to_byte(c[1]), linear_to_byte(c[2])));
-            }
-        return;
-    }
-    // Floyd and Steinberg's weights (7, 3, 5, 1 sixteenths), the rows in alternating
-    // directions so the error does not drift one way. A colour that wanders outside what
-    // light can be is held at its edge, so a run of white does not pile up error.
     const ColourTables& tables = colour_tables();
+    const uint16_t* possible_in = cell_table().possible.data();
     std::vector<Lanes> error_here(static_cast<size_t>(p.w) + 2), error_next(error_here.size());
+    // The colours of the line under way (not bytes: a byte written could, for all the compiler
+    // knows, be any of the values it keeps at hand).
+    std::vector<uint16_t> line(size_t(p.w));
+    // The candidates met lately, each set worked out once while it is kept.
+    std::array<Candidates, 64> known;
+    const Candidates* candidates = &known[0];
+    // The pixel that last took each colour, for the choice of the candidates to keep.
+    std::array<int, 16> last_taken {};
+    int pixel = 0;
     for (int j = 0; j < p.h; ++j) {
         const bool left_to_right = j % 2 == 0;
         const int ahead = left_to_right ? 1 : -1;
-        // The errors kept at hand: the one carried into the pixel under way (its share of
-        // the last pixel's on what the row above left there), and the next row's cells
-        // behind, under and ahead of it, each written once it has its three shares, added in
-        // the order of the pixels that give them (the cells start at 0).
-        Lanes carried = error_here[size_t((left_to_right ? 0 : p.w - 1) + 1)];
-        Lanes behind = {}, under = {};
         int i = left_to_right ? 0 : p.w - 1;
-        for (int n = 0; n < p.w; ++n, i += ahead) {
-            const Lanes sum = scaled[size_t(j) * size_t(p.w) + size_t(i)] + carried;
-            // Each channel held within 0 to 1 (the spare lane is 0 and stays so).
-            const Lanes above = sum < 0.0f ? Lanes {} : sum;
-            const Lanes wanted = 1.0f < above ? Lanes { 1.0f, 1.0f, 1.0f, 1.0f } : above;
-            const int colour = nearest_in_linear_light(tables, wanted);
-            put(i, j, colour);
+        // Pixel i's own colour, the error the row above left there and its cell of the errors
+        // for the next row.
+        const Lanes* own = &scaled[size_t(j) * size_t(p.w) + size_t(i)];
+        const Lanes* above = error_here.data() + 1 + i;
+        Lanes* below = error_next.data() + 1 + i;
+        // The colour wanted at the pixel under way: its own, with the error above it and its
+        // share of the last pixel's. The errors kept at hand for the next row: the cells
+        // behind and under the pixel, each written once it has its three shares, added in
+        // the order of the pixels that give them (the cells start at 0).
+        Lanes wanted = held_in_light(*own + *above);
+        Lanes behind = {}, under = {};
+        for (int n = 0; n < p.w; ++n, i += ahead, ++pixel) {
+            // The next pixel's own colour and the error above it (the last pixel's own again,
+            // where there is no next one, and not used), and the colour it wants after this
+            // one takes `colour`.
+            const int to_next = n + 1 < p.w ? ahead : 0;
+            const Lanes next_own = own[to_next], next_above = above[to_next];
+            own += ahead;
+            above += ahead;
+            const auto next_wanted = [&](const Lanes& colour) {
+                return held_in_light(next_own + (next_above + (wanted - colour) * (7.0f / 16)));
+            };
+            // The lane of the candidate nearer than each of the other three, if one is: the
+            // sign bits of the three differences, less the margin, all set.
+            const Lanes r = lane_everywhere<0>(wanted), g = lane_everywhere<1>(wanted),
+                        b = lane_everywhere<2>(wanted);
+            const Lanes pr = candidates->per_r * r, pg = candidates->per_g * g,
+                        pb = candidates->per_b * b;
+            const Lanes s = (candidates->base + pr) + (pg + pb),
+                        s_near = (candidates->nearer + pr) + (pg + pb);
+            const auto nearer_than = [&](Lanes other) { return Ints(s_near - other); };
+            const Ints nearest = ((nearer_than(__builtin_shufflevector(s, s, 1, 2, 3, 0))
+                                      & nearer_than(__builtin_shufflevector(s, s, 2, 3, 0, 1)))
+                                     & nearer_than(__builtin_shufflevector(s, s, 3, 0, 1, 2)))
+                >> 31;
+            const unsigned lanes = lanes_that_hold(nearest);
+            const uint16_t possible = possible_in[cell_of(wanted)];
+            int colour;
+            Lanes following;
+            if ((possible & ~candidates->set) == 0 && lanes != 0) [[likely]] {
+                colour = candidates->colour[__builtin_ctz(lanes)];
+                const Ints w0
+                    = Ints(next_wanted(candidates->colour_lanes[0])) & lane_everywhere<0>(nearest),
+                    w1
+                    = Ints(next_wanted(candidates->colour_lanes[1])) & lane_everywhere<1>(nearest),
+                    w2
+                    = Ints(next_wanted(candidates->colour_lanes[2])) & lane_everywhere<2>(nearest),
+                    w3
+                    = Ints(next_wanted(candidates->colour_lanes[3])) & lane_everywhere<3>(nearest);
+                following = Lanes((w0 | w1) | (w2 | w3));
+            } else {
+                // A cell of one colour says which (tested so, not with std::has_single_bit,
+                // which may count the bits through a call).
+                colour = (possible & (possible - 1)) == 0 ? std::countr_zero(possible)
+                                                          : nearest_in_linear_light(tables, wanted);
+                following = next_wanted(tables.hardware_lanes[colour]);
+                const uint16_t set
+                    = candidates_after(possible, colour, candidates->set, last_taken);
+                Candidates& slot = known[(set * 40'503u) >> 10 & (known.size() - 1)];
+                if (slot.set != set)
+                    slot = candidates_of(tables, set);
+                candidates = &slot;
+            }
+            last_taken[size_t(colour)] = pixel;
+            line[size_t(i)] = uint16_t(colour);
             const Lanes e = wanted - tables.hardware_lanes[colour];
-            if (n + 1 < p.w)
-                carried = error_here[size_t(i + ahead + 1)] + e * (7.0f / 16);
             behind += e * (3.0f / 16);
-            error_next[size_t(i - ahead + 1)] = behind;
+            below[-ahead] = behind;
+            below += ahead;
             under += e * (5.0f / 16);
             behind = under;
             under = Lanes {} + e * (1.0f / 16);
+            wanted = following;
         }
-        error_next[size_t(i - ahead + 1)] = behind;
-        error_next[size_t(i + 1)] = under;
+        put_line(j, line.data());
+        below[-ahead] = behind;
+        *below = under;
         std::swap(error_here, error_next);
     }
+}
+
+// The scaled picture reduced to the hardware colours into the placement's part of `out`.
+void reduce(const std::vector<Lanes>& scaled, const Placement& p, bool dither, PcPicture& out)
+{
+    // The colours of line j's pixels, two to a byte with the left one in the high half.
+    const auto put_line = [&](int j, const uint16_t* colours) {
+        uint8_t* bytes = &out.page[offset_of(p.x, p.y + j)];
+        int i = 0;
+        if (p.x & 1) {
+            bytes[0] = uint8_t((bytes[0] & 0xF0) | colours[0]);
+            ++bytes;
+            ++i;
+        }
+        for (; i + 1 < p.w; i += 2)
+            *bytes++ = uint8_t(colours[i] << 4 | colours[i + 1]);
+        if (i < p.w)
+            *bytes = uint8_t((*bytes & 0x0F) | colours[i] << 4);
+    };
+    if (!dither) {
+        std::vector<uint16_t> line(size_t(p.w));
+        for (int j = 0; j < p.h; ++j) {
+            for (int i = 0; i < p.w; ++i) {
+                const Lanes& c = scaled[size_t(j) * size_t(p.w) + size_t(i)];
+                line[size_t(i)] = uint16_t(nearest_as_seen(
+                    linear_to_byte(c[0]), linear_to_byte(c[1]), linear_to_byte(c[2])));
+            }
+            put_line(j, line.data());
+        }
+        return;
+    }
+    diffuse(scaled, p, put_line);
 }
 
 bool fail(std::string& error, const std::string& why)
@@ -568,10 +996,11 @@ void PictureFromRows::finish(PcPicture& out)
     out = picture_;
 }
 
-void picture_from_image(DecodedImage decoded, const ReductionOptions& options, PcPicture& out)
+void picture_from_image(
+    const DecodedImage& decoded, const ReductionOptions& options, PcPicture& out)
 {
     const size_t row_bytes = size_t(decoded.width) * (decoded.palette_rgba.empty() ? 4 : 1);
-    PictureFromRows rows(decoded.width, decoded.height, std::move(decoded.palette_rgba), options);
+    PictureFromRows rows(decoded.width, decoded.height, decoded.palette_rgba, options);
     for (int y = 0; y < decoded.height; ++y)
         rows.add_row(decoded.pixels.data() + size_t(y) * row_bytes);
     rows.finish(out);

@@ -116,8 +116,9 @@ struct DecodedImage {
     std::vector<uint8_t> palette_rgba; // empty unless the picture is a palette one
 };
 
-// picture_from_png's picture from pixels decoded already (the browser decodes its own).
-void picture_from_image(DecodedImage image, const ReductionOptions& options, PcPicture& out);
+// picture_from_png's picture from pixels decoded already (the browser decodes its own); the
+// pixels are read where they are.
+void picture_from_image(const DecodedImage& image, const ReductionOptions& options, PcPicture& out);
 
 struct PictureScaling;
 

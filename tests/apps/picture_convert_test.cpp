@@ -1,10 +1,14 @@
 // Pictures to PNG and back: .PIC files made by the tests' own writer come back with the
 // same pixels and palette; PNG files of every colour type, bit depth and interlacing come in
 // as the hardware colours they show; a PNG of another shape takes its place on the 4:3
-// screen; error diffusion keeps a grey's brightness; damaged files are refused.
+// screen; error diffusion keeps a grey's brightness; photographs come out as a plain
+// reckoning of their scaling and error diffusion makes them; damaged files are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <set>
 
 #include "apps/picture_convert.h"
@@ -368,5 +372,249 @@ TEST(PictureConvertTest, DamagedFilesAreRefusedWithAReason)
         std::string error;
         EXPECT_FALSE(read_picture_file(*c.file, p, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+// A plain reckoning of the picture png2pic makes of RGBA pixels, written out as the
+// reduction is described, one channel and one tap at a time, the nearest colour found among
+// all sixteen at every pixel: each float operation and its order is the reduction's own, so
+// the two pictures are the same to the byte.
+struct PlainReduction {
+    std::array<float, 256> linear {}; // an sRGB byte in linear light
+    std::array<std::array<float, 3>, 16> hardware {};
+
+    PlainReduction()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const float c = float(i) / 255.0f;
+            linear[size_t(i)] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        }
+        for (int k = 0; k < 16; ++k)
+            for (int ch = 0; ch < 3; ++ch)
+                hardware[size_t(k)][size_t(ch)] = linear[(RGBI[k] >> (16 - 8 * ch)) & 0xFF];
+    }
+
+    // Each output sample's source pixels and weights: a tent as wide as one output sample
+    // (at least one source pixel), its weights adding up to 1.
+    struct Tap {
+        int index;
+        float weight;
+    };
+    static std::vector<std::vector<Tap>> taps(int source, int target)
+    {
+        std::vector<std::vector<Tap>> all(static_cast<size_t>(target));
+        const double scale = double(source) / target, support = std::max(1.0, scale);
+        for (int i = 0; i < target; ++i) {
+            const double centre = (i + 0.5) * scale - 0.5;
+            double total = 0;
+            std::vector<float> weights;
+            for (int j = int(std::ceil(centre - support)); j <= int(std::floor(centre + support));
+                 ++j) {
+                const double w = 1.0 - std::abs(j - centre) / support;
+                if (w <= 0)
+                    continue;
+                all[size_t(i)].push_back({ std::clamp(j, 0, source - 1), 0 });
+                weights.push_back(float(w));
+                total += w;
+            }
+            for (size_t k = 0; k < weights.size(); ++k)
+                all[size_t(i)][k].weight = float(weights[k] / total);
+        }
+        return all;
+    }
+
+    static int nearest_as_seen(int r, int g, int b)
+    {
+        int best = 0;
+        int64_t best_distance = int64_t(1) << 40;
+        for (int k = 0; k < 16; ++k) {
+            const int pr = int(RGBI[k] >> 16), pg = int((RGBI[k] >> 8) & 0xFF),
+                      pb = int(RGBI[k] & 0xFF);
+            const int64_t mean_r = (r + pr) / 2, dr = r - pr, dg = g - pg, db = b - pb;
+            const int64_t d
+                = (512 + mean_r) * dr * dr / 256 + 4 * dg * dg + (767 - mean_r) * db * db / 256;
+            if (d < best_distance) {
+                best_distance = d;
+                best = k;
+            }
+        }
+        return best;
+    }
+
+    static int byte_of(float c)
+    {
+        c = std::clamp(c, 0.0f, 1.0f);
+        const float s = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+        return int(std::lround(s * 255.0f));
+    }
+
+    PcPicture picture_of(const DecodedImage& image, bool dither, bool stretch) const
+    {
+        // The place on the 4:3 screen: 320 x 240 square units, 200 rows of 1.2 units.
+        const int64_t w = image.width, h = image.height;
+        int pw = 320, ph = 200;
+        if (!stretch && w * 200 != h * 320) {
+            if (w * 240 >= h * 320)
+                ph = std::clamp(int((h * 320 * 200 * 2 + w * 240) / (w * 240 * 2)), 1, 200);
+            else
+                pw = std::clamp(int((w * 240 * 2 + h) / (h * 2)), 1, 320);
+        }
+        const int px = (320 - pw) / 2, py = (200 - ph) / 2;
+        // Across every row, then down every column, in linear light over black.
+        using Pixel = std::array<float, 3>;
+        const auto across = taps(image.width, pw), down = taps(image.height, ph);
+        std::vector<Pixel> narrowed(size_t(image.height) * size_t(pw));
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < pw; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    float sum = 0;
+                    for (const Tap& t : across[size_t(x)]) {
+                        const uint8_t* p
+                            = &image.pixels[(size_t(y) * size_t(w) + size_t(t.index)) * 4];
+                        float c = linear[p[ch]];
+                        if (p[3] != 255)
+                            c = c * (float(p[3]) / 255.0f);
+                        sum += c * t.weight;
+                    }
+                    narrowed[size_t(y) * size_t(pw) + size_t(x)][size_t(ch)] = sum;
+                }
+        std::vector<Pixel> scaled(size_t(ph) * size_t(pw));
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    float sum = 0;
+                    for (const Tap& t : down[size_t(y)])
+                        sum += narrowed[size_t(t.index) * size_t(pw) + size_t(x)][size_t(ch)]
+                            * t.weight;
+                    scaled[size_t(y) * size_t(pw) + size_t(x)][size_t(ch)] = sum;
+                }
+        PcPicture out;
+        if (!dither) {
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x) {
+                    const Pixel& c = scaled[size_t(y) * size_t(pw) + size_t(x)];
+                    set_picture_index(out, px + x, py + y,
+                        nearest_as_seen(byte_of(c[0]), byte_of(c[1]), byte_of(c[2])));
+                }
+            return out;
+        }
+        // Floyd and Steinberg's error diffusion in rows of alternating direction; the errors
+        // of this row and the next, with a cell either side.
+        std::vector<Pixel> here(size_t(pw) + 2), next(size_t(pw) + 2);
+        for (int y = 0; y < ph; ++y) {
+            const int ahead = y % 2 == 0 ? 1 : -1;
+            std::fill(next.begin(), next.end(), Pixel {});
+            for (int n = 0, x = ahead > 0 ? 0 : pw - 1; n < pw; ++n, x += ahead) {
+                Pixel wanted;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const float sum = scaled[size_t(y) * size_t(pw) + size_t(x)][size_t(ch)]
+                        + here[size_t(x + 1)][size_t(ch)];
+                    const float above = sum < 0.0f ? 0.0f : sum;
+                    wanted[size_t(ch)] = 1.0f < above ? 1.0f : above;
+                }
+                int colour = 0;
+                float least = 0;
+                for (int k = 0; k < 16; ++k) {
+                    const float dr = wanted[0] - hardware[size_t(k)][0],
+                                dg = wanted[1] - hardware[size_t(k)][1],
+                                db = wanted[2] - hardware[size_t(k)][2];
+                    const float d = 0.2126f * dr * dr + 0.7152f * dg * dg + 0.0722f * db * db;
+                    if (k == 0 || d < least) {
+                        least = d;
+                        colour = k;
+                    }
+                }
+                set_picture_index(out, px + x, py + y, colour);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const float e = wanted[size_t(ch)] - hardware[size_t(colour)][size_t(ch)];
+                    if (n + 1 < pw)
+                        here[size_t(x + ahead + 1)][size_t(ch)] += e * (7.0f / 16);
+                    next[size_t(x - ahead + 1)][size_t(ch)] += e * (3.0f / 16);
+                    next[size_t(x + 1)][size_t(ch)] += e * (5.0f / 16);
+                    next[size_t(x + ahead + 1)][size_t(ch)] += e * (1.0f / 16);
+                }
+            }
+            std::swap(here, next);
+        }
+        return out;
+    }
+};
+
+// A photograph-like picture: smooth light across it, a bright disc, a dark corner, grain
+// and a sharp edge, in colours of its own (and, with `alpha`, see-through in places).
+DecodedImage photograph(int width, int height, uint32_t seed, bool alpha)
+{
+    std::mt19937 random(seed);
+    const auto any = [&](double low, double high) {
+        return low + (high - low) * double(random() % 10'000) / 10'000;
+    };
+    const double tint[3] = { any(0.2, 1), any(0.2, 1), any(0.2, 1) };
+    const double sun_x = any(0, width), sun_y = any(0, height), sun = any(0.05, 0.3) * width;
+    const int grain = int(any(4, 60));
+    DecodedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &image.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const double u = double(x) / width, v = double(y) / height;
+            for (int ch = 0; ch < 3; ++ch) {
+                double c
+                    = tint[ch] * (0.15 + 0.7 * (ch == 2 ? 1 - v : v) + 0.2 * std::sin(7 * u + ch));
+                if (std::hypot(x - sun_x, y - sun_y) < sun)
+                    c = ch == 2 ? 0.4 : 1.0;
+                if (u + v < 0.3)
+                    c *= 0.1; // the dark corner
+                if (x > width * 2 / 3)
+                    c = 1 - c; // an edge
+                const int byte = int(255 * c) + int(random() % uint32_t(grain)) - grain / 2;
+                p[ch] = uint8_t(std::clamp(byte, 0, 255));
+            }
+            p[3] = alpha ? uint8_t(std::clamp(int(400 * u) - 40, 0, 255)) : 255;
+        }
+    return image;
+}
+
+} // namespace
+
+TEST(PictureConvertTest, PhotographsComeOutAsThePlainReckoningOfTheirReductionSays)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        bool alpha = false, stretch = false;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"640 x 480, halved across", 640, 480},
+        {"1024 x 768", 1'024, 768},
+        {"with see-through parts", 640, 480, true},
+        {"333 x 222, a band across the screen", 333, 222},
+        {"210 x 300, a narrower picture", 210, 300},
+        {"enlarged from 150 x 90", 150, 90},
+        {"320 x 200 RGB, pixel for pixel", 320, 200},
+        {"stretched from 500 x 120", 500, 120, false, true},
+    };
+    // clang-format on
+    const PlainReduction plain;
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodedImage image = photograph(c.width, c.height, seed++, c.alpha);
+        for (const bool dither : { true, false }) {
+            SCOPED_TRACE(dither ? "dithered" : "nearest colour");
+            PcPicture p;
+            picture_from_image(image, { .dither = dither, .stretch = c.stretch }, p);
+            const PcPicture expected = plain.picture_of(image, dither, c.stretch);
+            int wrong = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x)
+                    wrong += picture_index(p, x, y) != picture_index(expected, x, y);
+            EXPECT_EQ(wrong, 0) << "pixels of another colour";
+            EXPECT_EQ(p.palette, standard_palette);
+        }
     }
 }
