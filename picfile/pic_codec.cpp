@@ -273,7 +273,7 @@ void place_line(uint8_t* page, uint8_t method, uint8_t placement, const uint8_t*
 // its bytes are written behind it as they come.
 enum RunState : uint8_t { NO_BYTE_YET, START, REPEAT, LITERAL };
 
-template <bool STORE> struct RunWriter {
+struct RunWriter {
     uint8_t* out = nullptr;
     uint32_t capacity = 0;
     uint32_t count = 0; // bytes produced, reserved control places included
@@ -281,11 +281,11 @@ template <bool STORE> struct RunWriter {
     uint32_t k = 0;
     uint8_t p = 0;
     RunState state = NO_BYTE_YET;
-    bool storing = STORE; // false once the body outgrows the room: then it only counts
+    bool storing = true; // false once the body outgrows the room: then it only counts
 
     void put(uint8_t b)
     {
-        if (STORE && storing) {
+        if (storing) {
             if (count < capacity)
                 out[count] = b;
             else
@@ -296,7 +296,7 @@ template <bool STORE> struct RunWriter {
     // put(first), then put of each of the n bytes at `rest`.
     void put_run(uint8_t first, const uint8_t* rest, uint32_t n)
     {
-        if (STORE && storing) {
+        if (storing) {
             if (count + 1 + n <= capacity) {
                 out[count] = first;
                 std::memcpy(out + count + 1, rest, n);
@@ -314,13 +314,13 @@ template <bool STORE> struct RunWriter {
     void close(bool literal, uint32_t n)
     {
         if (n <= SHORT_RUN_MAX) {
-            if (STORE && storing)
+            if (storing)
                 out[control_at] = uint8_t(literal ? n | LITERAL_RUN : n);
             return;
         }
         // The long form takes two more bytes: what was written behind the control byte
         // moves up by two.
-        if (STORE && storing) {
+        if (storing) {
             if (count + 2 > capacity) {
                 storing = false;
             } else {
@@ -429,12 +429,210 @@ template <bool STORE> struct RunWriter {
     }
 };
 
-template <bool STORE>
-uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint32_t capacity)
+// The number of bits set in a word (as a few shifts and adds: without a counting
+// instruction, std::popcount may become a call).
+int bits_set(uint64_t w)
 {
-    RunWriter<STORE> writer;
-    writer.out = body;
-    writer.capacity = capacity;
+    w -= (w >> 1) & 0x5555'5555'5555'5555;
+    w = (w & 0x3333'3333'3333'3333) + ((w >> 2) & 0x3333'3333'3333'3333);
+    w = (w + (w >> 4)) & 0x0F0F'0F0F'0F0F'0F0F;
+    return int((w * EVERY_BYTE) >> 56);
+}
+
+// A bit for each of the eight bytes of a word that is 0: bit i for byte i in memory order.
+unsigned zero_bytes(uint64_t w)
+{
+    // A byte's high bit once its low seven bits are added to 0x7F is set unless it was 0;
+    // the eight high bits gathered into the top byte by one multiplication.
+    const uint64_t low = 0x7F7F'7F7F'7F7F'7F7F;
+    const uint64_t zero = ~(((w & low) + low) | w) & ~low;
+    uint64_t in_order = zero >> 7;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    in_order = __builtin_bswap64(in_order);
+#endif
+    return unsigned((in_order * 0x0102'0408'1020'4080) >> 56);
+}
+
+// The compressor's count of bytes without the compressor, fed the same lines: from where a
+// byte equals the one before it, as the stream runs on across lines. Each stretch of one
+// value two bytes long or more is one repeat run (its control byte and its byte), and the
+// bytes between such stretches are literal runs (a control byte and the bytes); a run of
+// more than SHORT_RUN_MAX takes two bytes more. The stream's bits are counted 64 at a time,
+// each once the bit after it is known.
+struct RunCounter {
+    uint32_t count = 0;
+
+    void feed(const uint8_t* s, int n)
+    {
+        if (n <= 0)
+            return;
+        push_ones();
+        // The line's bits gathered 64 at a time before they go to the stream.
+        uint64_t bits = started_ && s[0] == last_;
+        int held = 1;
+        int i = 1;
+        for (; i + 8 <= n; i += 8) {
+            const uint64_t eight = zero_bytes(load_word(s + i) ^ load_word(s + i - 1));
+            bits |= eight << held;
+            held += 8;
+            if (held >= 64) {
+                push_bits(bits, 64);
+                held -= 64;
+                bits = held == 0 ? 0 : eight >> (8 - held);
+            }
+        }
+        for (; i < n; ++i) {
+            bits |= uint64_t(s[i] == s[i - 1]) << held;
+            if (++held == 64) {
+                push_bits(bits, 64);
+                bits = 0;
+                held = 0;
+            }
+        }
+        if (held > 0)
+            push_bits(bits, held);
+        last_ = s[n - 1];
+        started_ = true;
+    }
+
+    // As feed of n bytes that are all `v`: set bits, kept as a count until a clear bit comes,
+    // so that lines of one value one after another cost next to nothing.
+    void feed_run(uint8_t v, int n)
+    {
+        if (n <= 0)
+            return;
+        if (!(started_ && v == last_)) {
+            push_ones();
+            push_bits(0, 1);
+            --n;
+        }
+        ones_ += uint32_t(n);
+        last_ = v;
+        started_ = true;
+    }
+
+    void finish()
+    {
+        // The last bits, with nothing equal after them.
+        push_ones();
+        if (held_ > 0)
+            count_word(low_, 0, held_);
+        count = uint32_t(2 * repeats_ + singles_ + literals_ + 2 * long_runs_);
+    }
+
+private:
+    // The set bits kept as a count go to the stream, the whole words of them in the middle
+    // counted at once.
+    void push_ones()
+    {
+        uint32_t left = ones_;
+        ones_ = 0;
+        if (left > 0 && held_ < 64) {
+            const uint32_t k = left < uint32_t(64 - held_) ? left : uint32_t(64 - held_);
+            push_bits(~uint64_t(0), int(k));
+            left -= k;
+        }
+        if (left > 64 && held_ == 64) {
+            count_word(low_, 1, 64);
+            low_ = 0;
+            held_ = 0;
+            const uint32_t words = (left - 1) / 64; // each with a set bit after it
+            repeat_stretch_ += 64 * words;
+            long_runs_
+                += repeat_stretch_ >= SHORT_RUN_MAX && repeat_stretch_ - 64 * words < SHORT_RUN_MAX;
+            literal_stretch_ = 0;
+            left -= 64 * words;
+        }
+        while (left > 0) {
+            const uint32_t k = left < 64 ? left : 64;
+            push_bits(~uint64_t(0), int(k));
+            left -= k;
+        }
+    }
+
+    // `n` (1 to 64) more bits of the stream, the first in bit 0.
+    void push_bits(uint64_t bits, int n)
+    {
+        if (n < 64)
+            bits &= (uint64_t(1) << n) - 1;
+        if (held_ < 64) {
+            low_ |= bits << held_;
+            if (held_ + n > 64)
+                high_ = bits >> (64 - held_);
+        } else {
+            high_ |= bits << (held_ - 64);
+        }
+        held_ += n;
+        if (held_ > 64) {
+            count_word(low_, high_ & 1, 64);
+            low_ = high_;
+            high_ = 0;
+            held_ -= 64;
+        }
+    }
+
+    // The first n bits of `equal` (bit i: byte i equals the one before it), `after` the bit
+    // of the byte after them.
+    void count_word(uint64_t equal, uint64_t after, int n)
+    {
+        if (equal == ~uint64_t(0) && after && before_) {
+            // The middle of a long repeat run (the most common word of a plain picture).
+            repeat_stretch_ += 64;
+            long_runs_ += repeat_stretch_ >= SHORT_RUN_MAX && repeat_stretch_ - 64 < SHORT_RUN_MAX;
+            literal_stretch_ = 0;
+            return;
+        }
+        if (equal == 0 && !after && n == 64) {
+            // The middle of a literal run (the most common word of a noisy picture).
+            singles_ += 64;
+            literals_ += int(before_);
+            literal_stretch_ += 64;
+            long_runs_ += literal_stretch_ >= SHORT_RUN_MAX + 1
+                && literal_stretch_ - 64 < SHORT_RUN_MAX + 1;
+            repeat_stretch_ = 0;
+            before_ = 0;
+            return;
+        }
+        const uint64_t valid = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        equal &= valid;
+        const uint64_t next = ((equal >> 1) | after << (n - 1)) & valid;
+        const uint64_t before = (equal << 1) | before_;
+        const uint64_t single = ~equal & ~next & valid; // a byte alone in its value
+        repeats_ += bits_set(~equal & next & valid);
+        singles_ += bits_set(single);
+        literals_ += bits_set(single & before); // the first of a literal run
+        stretch(equal, valid, n, repeat_stretch_, SHORT_RUN_MAX);
+        stretch(single, valid, n, literal_stretch_, SHORT_RUN_MAX + 1);
+        before_ = equal >> 63;
+    }
+
+    // Follows the stretches of set bits across words: one that reaches `longest` (at least
+    // 64, so that only a stretch that goes on from the word before can) is a long run.
+    void stretch(uint64_t bits, uint64_t valid, int n, uint32_t& run, uint32_t longest)
+    {
+        if (bits == valid) {
+            run += uint32_t(n);
+            long_runs_ += run >= longest && run - uint32_t(n) < longest;
+            return;
+        }
+        const uint32_t first_clear = uint32_t(__builtin_ctzll(~bits)); // ~bits is not 0
+        long_runs_ += run < longest && run + first_clear >= longest;
+        run = n == 64 ? uint32_t(__builtin_clzll(~bits)) : 0;
+    }
+
+    uint64_t low_ = 0, high_ = 0; // bits not yet counted, the first in bit 0 of low_
+    int held_ = 0;
+    uint64_t before_ = 1; // the bit before the word counted next (none: as if equal)
+    uint32_t repeat_stretch_ = 0, literal_stretch_ = 0;
+    int repeats_ = 0, singles_ = 0, literals_ = 0, long_runs_ = 0;
+    uint32_t ones_ = 0; // set bits after those held, not yet counted
+    uint8_t last_ = 0;
+    bool started_ = false;
+};
+
+template <typename Writer>
+uint32_t compress_lines(const uint8_t* page, uint8_t method, Writer& writer)
+{
     if (visit_start(method)) {
         uint8_t line[LINE_MAX_BYTES];
         const uint16_t* row_offset = video.row_offset;
@@ -453,10 +651,14 @@ uint32_t compress_lines(const uint8_t* page, uint8_t method, uint8_t* body, uint
                 }
             } while (next_line(method));
         } else if (!interleaved(method)) {
-            // A row is a line as it stands in the page.
+            // A row is a line as it stands in the page (a run, when it holds one value).
             do {
-                writer.feed(
-                    page + row_offset[pic_codec.row] + pic_codec.column, line_length(method));
+                const uint8_t* row = page + row_offset[pic_codec.row] + pic_codec.column;
+                const int n = line_length(method);
+                if (run_end(row, 0, n, row[0]) == n)
+                    writer.feed_run(row[0], n);
+                else
+                    writer.feed(row, n);
             } while (next_line(method));
         } else {
             do {
@@ -618,8 +820,16 @@ bool visit_step(uint8_t method)
 uint16_t compress_page(const uint8_t* page, uint8_t method, uint8_t* body, uint32_t capacity)
 {
     pic_codec.counting_only = body == nullptr;
-    const uint32_t n = body == nullptr ? compress_lines<false>(page, method, nullptr, 0)
-                                       : compress_lines<true>(page, method, body, capacity);
+    uint32_t n;
+    if (body == nullptr) {
+        RunCounter counter;
+        n = compress_lines(page, method, counter);
+    } else {
+        RunWriter writer;
+        writer.out = body;
+        writer.capacity = capacity;
+        n = compress_lines(page, method, writer);
+    }
     // A region of at most 32,000 bytes never yields 65,536: runs cost at most 4 bytes for 3.
     pic_codec.output_count = uint16_t(n);
     return pic_codec.output_count;

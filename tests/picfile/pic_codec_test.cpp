@@ -33,6 +33,10 @@ Bytes repeated(size_t n, uint8_t v) { return Bytes(n, v); }
 
 // Four byte values at random, one for each byte of the region.
 uint8_t noise_bytes[160][200];
+// Literal runs of 120 to 135 bytes, each closed by a short repeat run, in row order.
+uint8_t literal_bytes[160][200];
+// Three byte values at random one byte at a time, as a dithered picture has them.
+uint8_t dither_bytes[160][200];
 
 Bytes counting(size_t n, uint8_t from = 1)
 {
@@ -296,6 +300,8 @@ TEST_F(PicCodecTest, EveryMethodGivesTheStreamOfTheByteByByteAlgorithm)
         {"a colour per row, one odd column",  [](int c, int r) { return c == 77 ? 0xFF : r; }},
         {"bands of 13 rows",                  [](int, int r) { return (r / 13) * 0x11; }},
         {"runs of every length",              [](int c, int r) { return int(noise_bytes[c][r]); }},
+        {"literal runs either side of 128",   [](int c, int r) { return int(literal_bytes[c][r]); }},
+        {"three values at random",            [](int c, int r) { return int(dither_bytes[c][r]); }},
         {"a colour per 300 bytes in row order", [](int c, int r) { return (r * 160 + c) / 300; }},
         {"even and odd columns",              [](int c, int r) { return c % 2 ? r / 50 : 7; }},
     };
@@ -307,6 +313,13 @@ TEST_F(PicCodecTest, EveryMethodGivesTheStreamOfTheByteByByteAlgorithm)
             noise_bytes[i % 160][i / 160] = uint8_t(value * 0x11);
         at += length;
     }
+    for (int at = 0, length = 120; at < 160 * 200; length = length == 135 ? 120 : length + 1) {
+        for (int i = at; i < std::min(at + length + 2, 160 * 200); ++i)
+            literal_bytes[i % 160][i / 160] = uint8_t(i < at + length ? 1 + (i - at) % 2 : 9);
+        at += length + 2;
+    }
+    for (int i = 0; i < 160 * 200; ++i)
+        dither_bytes[i % 160][i / 160] = uint8_t(0x40 + random() % 3);
     struct Region {
         int c0, c1, r0, r1;
     };
