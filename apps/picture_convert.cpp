@@ -535,7 +535,7 @@ public:
         , even_across_(even_taps(across_))
         , down_(tent_taps(h, p.h))
         , row_(size_t(w))
-        , out_(size_t(p.h) * size_t(p.w))
+        , out_(std::make_unique_for_overwrite<Lanes[]>(size_t(p.h) * size_t(p.w)))
     {
         // The narrowed rows kept: as many as the most an output row takes (its taps, but
         // for those that take the first or last row again).
@@ -545,6 +545,18 @@ public:
                 { kept_rows_, end - k, down_.index[size_t(end - 1)] - down_.index[size_t(k)] + 1 });
         }
         kept_.resize(size_t(kept_rows_) * size_t(p.w));
+        // When halving, the pixels that only the samples between the ends take, [skip_low_,
+        // skip_high_), need not be kept in row_: those samples take them as they go.
+        const EvenTaps& even = even_across_;
+        if (even.weight.size() == 4 && even.stride == 2) {
+            int low = 0, high = w;
+            for (int i = 0; i < even.first; ++i)
+                low = std::max(low, across_.index[size_t(across_.first[size_t(i) + 1] - 1)] + 1);
+            for (int i = even.end; i < p.w; ++i)
+                high = std::min(high, across_.index[size_t(across_.first[size_t(i)])]);
+            skip_low_ = low;
+            skip_high_ = std::max(low, high);
+        }
         tap_rows_.resize(size_t(kept_rows_));
     }
 
@@ -552,13 +564,20 @@ public:
     void add_row(const uint8_t* in)
     {
         const ColourTables& t = colour_tables();
-        for (size_t x = 0; x < row_.size(); ++x) {
+        // Pixel x in linear light, over black.
+        const auto light = [&](size_t x) {
             const Lanes c = { t.linear_of_byte[in[4 * x]], t.linear_of_byte[in[4 * x + 1]],
                 t.linear_of_byte[in[4 * x + 2]], 0.0f };
             // An opaque pixel's product with 1 would be itself.
             const uint8_t alpha = in[4 * x + 3];
-            row_[x] = alpha == 255 ? c : c * t.alpha_of_byte[alpha];
-        }
+            return alpha == 255 ? c : c * t.alpha_of_byte[alpha];
+        };
+        const EvenTaps& even = even_across_;
+        const bool halving = even.weight.size() == 4 && even.stride == 2;
+        for (int x = 0; x < skip_low_; ++x)
+            row_[size_t(x)] = light(size_t(x));
+        for (int x = skip_high_; x < int(row_.size()); ++x)
+            row_[size_t(x)] = light(size_t(x));
         const int* first = across_.first.data();
         const int* index = across_.index.data();
         const float* weight = across_.weight.data();
@@ -571,20 +590,24 @@ public:
                 sum += row_[size_t(index[n])] * weight[n];
             narrowed[i] = sum;
         };
-        const EvenTaps& even = even_across_;
         for (int i = 0; i < even.first; ++i)
             narrow(i);
-        if (even.weight.size() == 4) {
-            // Four taps, a reduction to half: the weights at hand, written out.
+        if (halving) {
+            // Four taps, a reduction to half: the weights at hand, written out, and each
+            // pixel taken by the two samples whose taps it is in.
             const float w0 = even.weight[0], w1 = even.weight[1], w2 = even.weight[2],
                         w3 = even.weight[3];
-            const Lanes* from = &row_[size_t(even.stride * even.first + even.offset)];
-            for (int i = even.first; i < even.end; ++i, from += even.stride) {
-                Lanes sum = from[0] * w0; // at least +0, so the same as 0 plus it
-                sum += from[1] * w1;
-                sum += from[2] * w2;
-                sum += from[3] * w3;
+            size_t x = size_t(2 * even.first + even.offset);
+            Lanes a = light(x), b = light(x + 1);
+            for (int i = even.first; i < even.end; ++i, x += 2) {
+                const Lanes c = light(x + 2), d = light(x + 3);
+                Lanes sum = a * w0; // at least +0, so the same as 0 plus it
+                sum += b * w1;
+                sum += c * w2;
+                sum += d * w3;
                 narrowed[i] = sum;
+                a = c;
+                b = d;
             }
         } else {
             for (int i = even.first; i < even.end; ++i)
@@ -608,8 +631,9 @@ public:
         }
     }
 
-    // The scaled picture, placement rows of placement width, once every row is in.
-    std::vector<Lanes> take() { return std::move(out_); }
+    // The scaled picture, placement rows of placement width, once every row is in (each
+    // output row is written whole as its last source row comes).
+    std::span<const Lanes> scaled() const { return { out_.get(), size_t(p_.h) * size_t(p_.w) }; }
 
 private:
     // Source row y narrowed, while it is kept.
@@ -619,8 +643,10 @@ private:
     Taps across_;
     EvenTaps even_across_;
     Taps down_;
-    std::vector<Lanes> row_, kept_, out_; // red, green, blue and a spare lane
+    std::vector<Lanes> row_, kept_; // red, green, blue and a spare lane
+    std::unique_ptr<Lanes[]> out_;
     int kept_rows_ = 1;
+    int skip_low_ = 0, skip_high_ = 0;
     std::vector<const Lanes*> tap_rows_; // an output row's taps' rows
     int row_number_ = 0;
     int whole_ = 0; // the output rows before this one have all their taps
@@ -647,7 +673,7 @@ uint8_t linear_to_byte(float c)
 // where they do not, or no candidate is clearly nearest, the whole search decides and the
 // candidates change.
 template <typename PutLine>
-void diffuse(const std::vector<Lanes>& scaled, const Placement& p, PutLine put_line)
+void diffuse(std::span<const Lanes> scaled, const Placement& p, PutLine put_line)
 {
     const ColourTables& tables = colour_tables();
     const uint16_t* possible_in = cell_table().possible.data();
@@ -747,7 +773,7 @@ void diffuse(const std::vector<Lanes>& scaled, const Placement& p, PutLine put_l
 }
 
 // The scaled picture reduced to the hardware colours into the placement's part of `out`.
-void reduce(const std::vector<Lanes>& scaled, const Placement& p, bool dither, PcPicture& out)
+void reduce(std::span<const Lanes> scaled, const Placement& p, bool dither, PcPicture& out)
 {
     // The colours of line j's pixels, two to a byte with the left one in the high half.
     const auto put_line = [&](int j, const uint16_t* colours) {
@@ -992,7 +1018,7 @@ void PictureFromRows::finish(PcPicture& out)
         for (int y = 0; y < height_; ++y)
             add_row(&indices_[size_t(y) * size_t(width_)]);
     }
-    reduce(scaling_->scaler.take(), scaling_->placement, options_.dither, picture_);
+    reduce(scaling_->scaler.scaled(), scaling_->placement, options_.dither, picture_);
     out = picture_;
 }
 

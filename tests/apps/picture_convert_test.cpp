@@ -594,6 +594,7 @@ TEST(PictureConvertTest, PhotographsComeOutAsThePlainReckoningOfTheirReductionSa
         {"with see-through parts", 640, 480, true},
         {"333 x 222, a band across the screen", 333, 222},
         {"210 x 300, a narrower picture", 210, 300},
+        {"20 x 480, a strip halved across", 20, 480},
         {"enlarged from 150 x 90", 150, 90},
         {"320 x 200 RGB, pixel for pixel", 320, 200},
         {"stretched from 500 x 120", 500, 120, false, true},
