@@ -500,20 +500,12 @@ void sum_rows(const Lanes* const* rows, const float* weights, Lanes* out, int wi
 
 void sum_rows(const Lanes* const* rows, const float* weights, int taps, Lanes* out, int width)
 {
-    switch (taps) {
-    case 1:
-        return sum_rows<1>(rows, weights, out, width);
-    case 2:
-        return sum_rows<2>(rows, weights, out, width);
-    case 3:
-        return sum_rows<3>(rows, weights, out, width);
-    case 4:
-        return sum_rows<4>(rows, weights, out, width);
-    case 5:
-        return sum_rows<5>(rows, weights, out, width);
-    case 6:
-        return sum_rows<6>(rows, weights, out, width);
-    }
+    // Up to six taps (any reduction to a third or more), each count written out.
+    using Sum = void (*)(const Lanes* const*, const float*, Lanes*, int);
+    static constexpr Sum WRITTEN_OUT[]
+        = { nullptr, sum_rows<1>, sum_rows<2>, sum_rows<3>, sum_rows<4>, sum_rows<5>, sum_rows<6> };
+    if (taps < int(std::size(WRITTEN_OUT)))
+        return WRITTEN_OUT[taps](rows, weights, out, width);
     for (int i = 0; i < width; ++i) {
         Lanes sum = rows[0][i] * weights[0];
         for (int n = 1; n < taps; ++n)
