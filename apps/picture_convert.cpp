@@ -527,7 +527,7 @@ public:
         , even_across_(even_taps(across_))
         , down_(tent_taps(h, p.h))
         , row_(size_t(w))
-        , out_(std::make_unique_for_overwrite<Lanes[]>(size_t(p.h) * size_t(p.w)))
+        , out_(new Lanes[size_t(p.h) * size_t(p.w)]) // left as it is: every row is written
     {
         // The narrowed rows kept: as many as the most an output row takes (its taps, but
         // for those that take the first or last row again).
