@@ -143,11 +143,8 @@ namespace {
             throw SessionEnded {};
         const bool park = core_clock.tick >= core.run_limit || core.park_requested;
         core.park_requested = false;
-        if (park && park_hook) {
-            park_hook();
-            if (core.end_requested)
-                throw SessionEnded {};
-        }
+        if (park)
+            park_now();
         take_interrupts();
     }
 
